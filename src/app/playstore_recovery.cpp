@@ -1,0 +1,127 @@
+#include "playstore_recovery.h"
+
+#include "adb_bridge.h"
+#include "message_box.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+const QString FONT_FAMILY = QStringLiteral("맑은 고딕");
+const QColor BACKGROUND(0xF3, 0xF4, 0xF6);
+
+QLabel* make_label(QWidget* parent, const QString& text, int point_size, QFont::Weight weight,
+                   const QColor& colour) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(QFont(FONT_FAMILY, point_size, weight));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, BACKGROUND);
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// 18 characters wide and 2 lines high, measured in the button's own font.
+QPushButton* make_button(QWidget* parent, const QString& text) {
+    auto* button = new QPushButton(text, parent);
+    button->setFont(QFont(FONT_FAMILY, 12, QFont::Bold));
+    const QFontMetrics metrics(button->font());
+    button->setFixedSize(metrics.horizontalAdvance(u'0') * 18, metrics.lineSpacing() * 2);
+    return button;
+}
+
+} // namespace
+
+PlayStoreRestoreApp::PlayStoreRestoreApp(QWidget* root_window)
+    : root(root_window) {
+    root->setWindowTitle(QStringLiteral("플레이 스토어 복구 프로그램"));
+    root->setFixedSize(520, 330);
+    QPalette palette = root->palette();
+    palette.setColor(QPalette::Window, BACKGROUND);
+    root->setPalette(palette);
+    root->setAutoFillBackground(true);
+    // Closing the window, by the exit button or the close box, destroys it, and with it
+    // every countdown timer.
+    root->setAttribute(Qt::WA_DeleteOnClose);
+    countdown_running = false;
+    countdown_left = COUNTDOWN_SECONDS;
+    countdown_job = nullptr;
+    build_ui();
+}
+
+void PlayStoreRestoreApp::build_ui() {
+    auto* column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    column->addSpacing(28);
+    column->addWidget(make_label(root, QStringLiteral("플레이 스토어 복구 프로그램"), 20,
+                                 QFont::Bold, QColor(0x11, 0x18, 0x27)),
+                      0, Qt::AlignHCenter);
+    column->addSpacing(22);
+
+    auto* frame = new QWidget(root);
+    auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(16, 10, 16, 10);
+    grid->setHorizontalSpacing(2 * 16);
+    grid->setVerticalSpacing(2 * 10);
+    btn_adb = make_button(frame, QStringLiteral("adb 연결"));
+    btn_restore = make_button(frame, QStringLiteral("플레이스토어 복구"));
+    btn_dev_option = make_button(frame, QStringLiteral("개발자옵션 종료"));
+    btn_exit = make_button(frame, QStringLiteral("프로그램종료"));
+    grid->addWidget(btn_adb, 0, 0);
+    grid->addWidget(btn_restore, 0, 1);
+    grid->addWidget(btn_dev_option, 1, 0);
+    grid->addWidget(btn_exit, 1, 1);
+    column->addWidget(frame, 0, Qt::AlignHCenter);
+
+    column->addSpacing(18);
+    status =
+        make_label(root, QStringLiteral("대기 중"), 10, QFont::Normal, QColor(0x37, 0x41, 0x51));
+    column->addWidget(status, 0, Qt::AlignHCenter);
+
+    column->addSpacing(8);
+    countdown_label = make_label(root, QString(), 16, QFont::Bold, QColor(0xDC, 0x26, 0x26));
+    column->addWidget(countdown_label, 0, Qt::AlignHCenter);
+    column->addStretch();
+
+    QObject::connect(btn_adb, &QPushButton::clicked, root, [this] { adb_connect(); });
+    QObject::connect(btn_exit, &QPushButton::clicked, root, [this] { root->close(); });
+}
+
+void PlayStoreRestoreApp::set_status(const QString& text) {
+    status->setText(text);
+    // Lay out and paint now, before the caller blocks on the ADB client. Only layout
+    // requests are delivered: no input, timer or other event can run a command from here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    root->repaint();
+}
+
+void PlayStoreRestoreApp::set_buttons_enabled(bool enabled) {
+    btn_adb->setEnabled(enabled);
+    btn_restore->setEnabled(enabled);
+    btn_dev_option->setEnabled(enabled);
+    btn_exit->setEnabled(true);
+}
+
+void PlayStoreRestoreApp::adb_connect() {
+    set_status(QStringLiteral("ADB 연결 확인 중..."));
+    const DeviceCheck check = is_device_connected();
+    if (check.connected) {
+        set_status(QStringLiteral("ADB 연결 확인 완료"));
+        show_message_box(root, BoxKind::Information, QStringLiteral("ADB 연결"), check.output);
+    } else {
+        set_status(QStringLiteral("ADB 연결 실패"));
+        show_message_box(root, BoxKind::Error, QStringLiteral("ADB 연결 실패"), check.output);
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The outcome of one run of the ADB client.
+struct AdbResult {
+    int code = 1;   // the client's exit status; 1 when it is missing or could not be run
+    QString output; // standard output, then standard error, each trimmed
+};
+
+// The outcome of the device probe. The output is never empty.
+struct DeviceCheck {
+    bool connected = false;
+    QString output;
+};
+
+// A client that has not exited after this long is killed and counts as failed.
+inline constexpr int ADB_RUN_TIMEOUT_MS = 60'000;
+
+QString app_dir();
+QString adb_path();
+bool check_adb_exists(bool show_message = true);
+AdbResult run_adb(const QStringList& args);
+DeviceCheck is_device_connected();
+
+// The pieces of run_adb and is_device_connected that need no process.
+QString decode_output(const QByteArray& bytes);
+QString compose_output(const QString& standard_output, const QString& standard_error);
+QStringList ready_device_serials(const QString& listing);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "message_box.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+inline const QString LISTING_HEADING = QStringLiteral("List of devices attached\n");
+inline const QString LISTING_READY =
+    QStringLiteral("List of devices attached\nR58M12AB3CD\tdevice\n\n");
+inline const QString LISTING_OTHER_READY =
+    QStringLiteral("List of devices attached\nemulator-5554\tdevice\n\n");
+
+// One answer of the fake client; see fake_adb_main.cpp.
+struct Reply {
+    QString out;
+    QString err;
+    int code = 0;
+    int times = 1;        // how many calls in a row get this reply
+    QByteArray out_bytes; // raw standard output, used instead of `out` when not empty
+    QByteArray err_bytes;
+    int repeat = 1; // how often each stream is written
+    int signal = 0;
+    int sleep_ms = 0;
+    int hold_pipes_ms = 0;
+};
+
+struct Call {
+    QStringList args;
+    qint64 started_ms = 0;
+};
+
+// The fake ADB client, placed as adb.exe beside the test executable, where the program
+// looks for the real one. Each instance starts from an empty script and call record.
+class FakeAdb {
+public:
+    FakeAdb();
+    ~FakeAdb();
+    FakeAdb(const FakeAdb&) = delete;
+    FakeAdb& operator=(const FakeAdb&) = delete;
+
+    void on(const QStringList& args, const QList<Reply>& replies);
+    void remove_client(); // as if adb.exe had never been put there
+    static QString client_path();
+    static QString file_path(const QString& name); // a file beside the client
+    QList<Call> calls() const;
+    QList<QStringList> call_args() const;
+
+private:
+    void write_script() const;
+    QList<QPair<QStringList, QList<Reply>>> commands;
+};
+
+struct Box {
+    BoxKind kind;
+    QString title;
+    QString body;
+    bool operator==(const Box&) const = default;
+};
+
+// Records message boxes instead of opening them, for as long as it lives.
+class BoxRecorder {
+public:
+    BoxRecorder();
+    ~BoxRecorder();
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    QList<Box> boxes;
+
+private:
+    MessageBoxHandler previous;
+};
+
+char* toString(const Box& box); // for QCOMPARE

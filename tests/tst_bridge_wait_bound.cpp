@@ -1,0 +1,31 @@
+#include "adb_bridge.h"
+#include "test_support.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+// Kept apart from the other bridge tests because it waits out the whole bound.
+class WaitBoundTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void wedged_client_is_killed_after_the_bound() {
+        FakeAdb fake;
+        fake.on({"devices"}, {{.out = LISTING_READY, .sleep_ms = 10 * ADB_RUN_TIMEOUT_MS}});
+
+        QElapsedTimer clock;
+        clock.start();
+        const AdbResult result = run_adb({"devices"});
+        const qint64 waited = clock.elapsed();
+
+        QCOMPARE(result.code, 1);
+        const QString prefix = QStringLiteral("ADB 실행 실패: ");
+        QVERIFY2(result.output.startsWith(prefix) && result.output.size() > prefix.size(),
+                 qPrintable(result.output));
+        QVERIFY2(waited >= ADB_RUN_TIMEOUT_MS, qPrintable(QString::number(waited)));
+        QCOMPARE(fake.call_args(), QList<QStringList>{{"devices"}});
+    }
+};
+
+QTEST_GUILESS_MAIN(WaitBoundTest)
+#include "tst_bridge_wait_bound.moc"
