@@ -40,6 +40,16 @@ QPushButton* make_button(QWidget* parent, const QString& text) {
     return button;
 }
 
+const QString PLAY_STORE = QStringLiteral("com.android.vending");
+
+// The box text when the phone went away during a restore; after the enable command it
+// is prefixed with "1단계 이후 ".
+QString connection_lost_text(const QString& adb_output) {
+    return QStringLiteral("ADB 연결이 끊겨서 복구가 취소되었습니다.\n다시 연결 후 처음부터 "
+                          "진행해주세요.\n\nADB 출력:\n") +
+           adb_output;
+}
+
 } // namespace
 
 PlayStoreRestoreApp::PlayStoreRestoreApp(QWidget* root_window)
@@ -96,6 +106,7 @@ void PlayStoreRestoreApp::build_ui() {
     column->addStretch();
 
     QObject::connect(btn_adb, &QPushButton::clicked, root, [this] { adb_connect(); });
+    QObject::connect(btn_restore, &QPushButton::clicked, root, [this] { restore_playstore(); });
     QObject::connect(btn_exit, &QPushButton::clicked, root, [this] { root->close(); });
 }
 
@@ -124,4 +135,116 @@ void PlayStoreRestoreApp::adb_connect() {
         set_status(QStringLiteral("ADB 연결 실패"));
         show_message_box(root, BoxKind::Error, QStringLiteral("ADB 연결 실패"), check.output);
     }
+}
+
+void PlayStoreRestoreApp::restore_playstore() {
+    const DeviceCheck check = is_device_connected();
+    if (!check.connected) {
+        set_status(QStringLiteral("ADB 연결 실패"));
+        show_message_box(root, BoxKind::Error, QStringLiteral("ADB 연결 실패"),
+                         QStringLiteral("연결된 기기가 없어서 복구를 시작할 수 없습니다.\n\nADB "
+                                        "출력:\n") +
+                             check.output);
+        return;
+    }
+    start_countdown();
+}
+
+void PlayStoreRestoreApp::start_countdown() {
+    countdown_running = true;
+    countdown_left = COUNTDOWN_SECONDS;
+    set_buttons_enabled(false);
+    set_status(QStringLiteral(
+        "플레이스토어 복구 중(약 1분정도 소요)... USB 연결이 끊기면 자동 취소됩니다."));
+    update_countdown();
+}
+
+void PlayStoreRestoreApp::update_countdown() {
+    if (!countdown_running)
+        return;
+    const DeviceCheck check = is_device_connected();
+    if (!check.connected) {
+        cancel_countdown(connection_lost_text(check.output));
+        return;
+    }
+    if (countdown_left <= 0) {
+        countdown_running = false;
+        countdown_label->clear();
+        execute_restore_after_countdown();
+        return;
+    }
+    countdown_label->setText(QStringLiteral("복구 실행까지 ") + format_time(countdown_left));
+    countdown_left -= 1;
+
+    // A precise timer never fires early, so every tick waits at least a full second.
+    auto* timer = new QTimer(root);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer, &QTimer::timeout, root, [this] {
+        if (root->isVisible()) // a closed window is only waiting to be destroyed
+            update_countdown();
+    });
+    timer->start(1000);
+    if (countdown_job)
+        countdown_job->deleteLater(); // it has fired: it started this tick or an earlier one
+    countdown_job = timer;
+}
+
+void PlayStoreRestoreApp::cancel_countdown(const QString& reason) {
+    countdown_running = false;
+    if (countdown_job) {
+        countdown_job->stop(); // harmless when it has fired already
+        countdown_job->deleteLater();
+        countdown_job = nullptr;
+    }
+    countdown_left = COUNTDOWN_SECONDS;
+    countdown_label->clear();
+    set_buttons_enabled(true);
+    set_status(QStringLiteral("복구 취소됨"));
+    show_message_box(root, BoxKind::Error, QStringLiteral("복구 취소"), reason);
+}
+
+void PlayStoreRestoreApp::execute_restore_after_countdown() {
+    DeviceCheck check = is_device_connected();
+    if (!check.connected) {
+        cancel_countdown(connection_lost_text(check.output));
+        return;
+    }
+
+    set_status(QStringLiteral("Play Store 활성화 중..."));
+    const int code1 = run_adb({QStringLiteral("shell"), QStringLiteral("pm"),
+                               QStringLiteral("enable"), PLAY_STORE})
+                          .code;
+
+    check = is_device_connected();
+    if (!check.connected) {
+        set_buttons_enabled(true);
+        set_status(QStringLiteral("복구 취소됨"));
+        show_message_box(root, BoxKind::Error, QStringLiteral("복구 취소"),
+                         QStringLiteral("1단계 이후 ") + connection_lost_text(check.output));
+        return;
+    }
+
+    set_status(QStringLiteral("Play Store 재설치 처리 중..."));
+    const int code2 =
+        run_adb({QStringLiteral("shell"), QStringLiteral("cmd"), QStringLiteral("package"),
+                 QStringLiteral("install-existing"), PLAY_STORE})
+            .code;
+
+    set_buttons_enabled(true);
+    if (code1 == 0 && code2 == 0) {
+        set_status(QStringLiteral("복구 완료"));
+        show_message_box(root, BoxKind::Information, QStringLiteral("복구 완료"),
+                         QStringLiteral("플레이스토어 복구가 완료되었습니다."));
+    } else {
+        set_status(QStringLiteral("복구 중 오류 발생"));
+        show_message_box(root, BoxKind::Error, QStringLiteral("복구 오류"),
+                         QStringLiteral("플레이스토어 복구 중 오류가 발생했습니다."));
+    }
+}
+
+QString PlayStoreRestoreApp::format_time(int seconds) {
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }

@@ -21,6 +21,13 @@ public:
 
     void adb_connect();
 
+    void restore_playstore();
+    void start_countdown();
+    void update_countdown();
+    void cancel_countdown(const QString& reason);
+    void execute_restore_after_countdown();
+    static QString format_time(int seconds);
+
     QPointer<QWidget> root;
     QPushButton* btn_adb = nullptr;
     QPushButton* btn_restore = nullptr;

@@ -1,0 +1,49 @@
+#include "app_window.h"
+#include "restore_commands.h"
+#include "test_support.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+// The whole countdown on the real timer; it takes a little over a minute.
+class CountdownFullTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void restore_after_the_real_countdown() {
+        FakeAdb fake;
+        fake.on(DEVICES, {{.out = LISTING_READY}});
+        fake.on(ENABLE, {{}});
+        fake.on(INSTALL, {{}});
+        AppWindow window;
+        PlayStoreRestoreApp& app = window.app;
+        BoxRecorder boxes;
+        QStringList shown;
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(app.btn_restore, Qt::LeftButton);
+        while (app.countdown_running && clock.elapsed() < 3 * COUNTDOWN_SECONDS * 1000) {
+            if (shown.isEmpty() || shown.last() != app.countdown_label->text())
+                shown << app.countdown_label->text();
+            QTest::qWait(20);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(app.status->text(), QStringLiteral("복구 완료"), 10000);
+        QVERIFY(clock.elapsed() >= COUNTDOWN_SECONDS * 1000);
+
+        QCOMPARE(shown.size(), COUNTDOWN_SECONDS);
+        QCOMPARE(shown.first(), QStringLiteral("복구 실행까지 01:00"));
+        QCOMPARE(shown.last(), QStringLiteral("복구 실행까지 00:01"));
+        QCOMPARE(fake.call_args(), whole_restore_calls());
+        const QList<Call> calls = fake.calls();
+        for (qsizetype i = 2; i <= 61; ++i)
+            QVERIFY(calls[i].started_ms - calls[i - 1].started_ms >= 1000);
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(boxes.boxes.first().title, QStringLiteral("복구 완료"));
+    }
+};
+
+QTEST_MAIN(CountdownFullTest)
+#include "tst_countdown_full.moc"

@@ -1,0 +1,233 @@
+#include "app_window.h"
+#include "restore_commands.h"
+#include "test_support.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString COUNTING_STATUS =
+    QStringLiteral("플레이스토어 복구 중(약 1분정도 소요)... USB 연결이 끊기면 자동 취소됩니다.");
+
+bool all_buttons_enabled(const PlayStoreRestoreApp& app) {
+    return app.btn_adb->isEnabled() && app.btn_restore->isEnabled() &&
+           app.btn_dev_option->isEnabled() && app.btn_exit->isEnabled();
+}
+
+struct Countdown {
+    QStringList shown;            // every text the countdown line showed
+    bool gated_throughout = true; // only the exit button could be pressed while counting
+};
+
+// Presses the restore button and runs the ticks one after another, without waiting for
+// the timer.
+Countdown press_restore_and_tick(PlayStoreRestoreApp& app) {
+    Countdown countdown;
+    QTest::mouseClick(app.btn_restore, Qt::LeftButton);
+    while (app.countdown_running && countdown.shown.size() <= 2 * COUNTDOWN_SECONDS) {
+        countdown.shown << app.countdown_label->text();
+        countdown.gated_throughout &= !app.btn_adb->isEnabled() && !app.btn_restore->isEnabled() &&
+                                      !app.btn_dev_option->isEnabled() &&
+                                      app.btn_exit->isEnabled() &&
+                                      app.status->text() == COUNTING_STATUS;
+        app.update_countdown();
+    }
+    return countdown;
+}
+
+QStringList full_countdown() {
+    QStringList shown;
+    for (int left = COUNTDOWN_SECONDS; left > 0; --left)
+        shown << QStringLiteral("복구 실행까지 ") + PlayStoreRestoreApp::format_time(left);
+    return shown;
+}
+
+} // namespace
+
+class RestoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void format_time_data();
+    void format_time();
+    void no_ready_phone_at_the_start_data();
+    void no_ready_phone_at_the_start();
+    void whole_restore_data();
+    void whole_restore();
+    void swapped_phone_does_not_cancel();
+    void unplugged_during_the_countdown_data();
+    void unplugged_during_the_countdown();
+    void unplugged_between_the_commands();
+};
+
+void RestoreTest::format_time_data() {
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one minute") << 60 << QStringLiteral("01:00");
+    QTest::newRow("59") << 59 << QStringLiteral("00:59");
+    QTest::newRow("1") << 1 << QStringLiteral("00:01");
+    QTest::newRow("0") << 0 << QStringLiteral("00:00");
+    QTest::newRow("an hour and a second") << 3601 << QStringLiteral("60:01");
+    QTest::newRow("three digits of minutes") << 6005 << QStringLiteral("100:05");
+}
+
+void RestoreTest::format_time() {
+    QFETCH(int, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(PlayStoreRestoreApp::format_time(seconds), text);
+}
+
+void RestoreTest::no_ready_phone_at_the_start_data() {
+    QTest::addColumn<bool>("client_present");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("no phone") << true << QStringLiteral("List of devices attached");
+    QTest::newRow("no client") << false << QStringLiteral("adb.exe 없음");
+}
+
+void RestoreTest::no_ready_phone_at_the_start() {
+    QFETCH(bool, client_present);
+    QFETCH(QString, output);
+    FakeAdb fake;
+    fake.on(DEVICES, {{.out = LISTING_HEADING}});
+    if (!client_present)
+        fake.remove_client();
+    AppWindow window;
+    BoxRecorder boxes;
+
+    QTest::mouseClick(window.app.btn_restore, Qt::LeftButton);
+    QVERIFY(!window.app.countdown_running);
+    QCOMPARE(window.app.status->text(), QStringLiteral("ADB 연결 실패"));
+    QCOMPARE(window.app.countdown_label->text(), QString());
+    const Box expected{BoxKind::Error, QStringLiteral("ADB 연결 실패"),
+                       QStringLiteral("연결된 기기가 없어서 복구를 시작할 수 없습니다.\n\nADB "
+                                      "출력:\n") +
+                           output};
+    QCOMPARE(boxes.boxes, QList<Box>{expected});
+    QCOMPARE(fake.call_args().size(), client_present ? 1 : 0);
+    QVERIFY(all_buttons_enabled(window.app));
+}
+
+void RestoreTest::whole_restore_data() {
+    QTest::addColumn<int>("enable_code");
+    QTest::addColumn<int>("install_code");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<Box>("box");
+
+    const Box done{BoxKind::Information, QStringLiteral("복구 완료"),
+                   QStringLiteral("플레이스토어 복구가 완료되었습니다.")};
+    const Box failed{BoxKind::Error, QStringLiteral("복구 오류"),
+                     QStringLiteral("플레이스토어 복구 중 오류가 발생했습니다.")};
+    const QString error_status = QStringLiteral("복구 중 오류 발생");
+    QTest::newRow("both succeed") << 0 << 0 << QStringLiteral("복구 완료") << done;
+    QTest::newRow("only enable fails") << 1 << 0 << error_status << failed;
+    QTest::newRow("only install fails") << 0 << 255 << error_status << failed;
+    QTest::newRow("both fail") << 1 << 1 << error_status << failed;
+}
+
+void RestoreTest::whole_restore() {
+    QFETCH(int, enable_code);
+    QFETCH(int, install_code);
+    QFETCH(QString, status);
+    QFETCH(Box, box);
+
+    FakeAdb fake;
+    fake.on(DEVICES, {{.out = LISTING_READY}});
+    fake.on(ENABLE, {{.out = QStringLiteral("Package com.android.vending new state: enabled"),
+                      .code = enable_code}});
+    fake.on(INSTALL, {{.out = QStringLiteral("Package com.android.vending installed for user: 0"),
+                       .code = install_code}});
+    AppWindow window;
+    BoxRecorder boxes;
+
+    const Countdown countdown = press_restore_and_tick(window.app);
+    QCOMPARE(countdown.shown, full_countdown()); // 01:00 down to 00:01, never 00:00
+    QVERIFY(countdown.gated_throughout);
+    QCOMPARE(fake.call_args(), whole_restore_calls());
+    QCOMPARE(window.app.status->text(), status);
+    QCOMPARE(boxes.boxes, QList<Box>{box});
+    QCOMPARE(window.app.countdown_label->text(), QString());
+    QVERIFY(all_buttons_enabled(window.app));
+    QVERIFY(!window.app.countdown_job.isNull()); // the last timer's handle stays stored
+}
+
+void RestoreTest::swapped_phone_does_not_cancel() {
+    FakeAdb fake;
+    fake.on(DEVICES, {{.out = LISTING_READY, .times = 20}, {.out = LISTING_OTHER_READY}});
+    fake.on(ENABLE, {{}});
+    fake.on(INSTALL, {{}});
+    AppWindow window;
+    BoxRecorder boxes;
+
+    QCOMPARE(press_restore_and_tick(window.app).shown, full_countdown());
+    QCOMPARE(fake.call_args(), whole_restore_calls());
+    QCOMPARE(window.app.status->text(), QStringLiteral("복구 완료"));
+}
+
+void RestoreTest::unplugged_during_the_countdown_data() {
+    QTest::addColumn<int>("ready_listings"); // before the phone goes away
+    QTest::addColumn<int>("times_shown");
+    QTest::newRow("at the first tick") << 1 << 0;
+    QTest::newRow("in the middle") << 31 << 30;
+    QTest::newRow("at the tick that would start the restore") << 61 << 60;
+    QTest::newRow("just before the enable command") << 62 << 60;
+}
+
+void RestoreTest::unplugged_during_the_countdown() {
+    QFETCH(int, ready_listings);
+    QFETCH(int, times_shown);
+
+    FakeAdb fake;
+    // The phone comes back for the second attempt.
+    fake.on(DEVICES, {{.out = LISTING_READY, .times = ready_listings},
+                      {.out = LISTING_HEADING, .err = QStringLiteral("* daemon started\n")},
+                      {.out = LISTING_READY}});
+    AppWindow window;
+    PlayStoreRestoreApp& app = window.app;
+    BoxRecorder boxes;
+
+    const Countdown countdown = press_restore_and_tick(app);
+    QCOMPARE(countdown.shown, full_countdown().first(times_shown));
+    QVERIFY(countdown.gated_throughout);
+    QCOMPARE(fake.call_args(), QList<QStringList>(ready_listings + 1, DEVICES));
+    QCOMPARE(app.countdown_label->text(), QString());
+    QVERIFY(all_buttons_enabled(app));
+    QCOMPARE(app.status->text(), QStringLiteral("복구 취소됨"));
+    const Box expected{BoxKind::Error, QStringLiteral("복구 취소"),
+                       CONNECTION_LOST +
+                           QStringLiteral("List of devices attached\n* daemon started")};
+    QCOMPARE(boxes.boxes, QList<Box>{expected});
+    QVERIFY(app.countdown_job.isNull());
+    QCOMPARE(app.countdown_left, COUNTDOWN_SECONDS);
+
+    // Starting again counts from the top.
+    QTest::mouseClick(app.btn_restore, Qt::LeftButton);
+    QVERIFY(app.countdown_running);
+    QCOMPARE(app.countdown_label->text(), QStringLiteral("복구 실행까지 01:00"));
+    QCOMPARE(app.countdown_left, COUNTDOWN_SECONDS - 1);
+}
+
+void RestoreTest::unplugged_between_the_commands() {
+    FakeAdb fake;
+    fake.on(DEVICES, {{.out = LISTING_READY, .times = 63}, {.out = LISTING_HEADING}});
+    fake.on(ENABLE, {{}});
+    fake.on(INSTALL, {{}});
+    AppWindow window;
+    BoxRecorder boxes;
+
+    press_restore_and_tick(window.app);
+    QList<QStringList> expected_calls(63, DEVICES);
+    expected_calls << ENABLE << DEVICES; // and no install command
+    QCOMPARE(fake.call_args(), expected_calls);
+    QCOMPARE(window.app.status->text(), QStringLiteral("복구 취소됨"));
+    const Box expected{BoxKind::Error, QStringLiteral("복구 취소"),
+                       QStringLiteral("1단계 이후 ") + CONNECTION_LOST +
+                           QStringLiteral("List of devices attached")};
+    QCOMPARE(boxes.boxes, QList<Box>{expected});
+    QVERIFY(all_buttons_enabled(window.app));
+    QCOMPARE(window.app.countdown_label->text(), QString());
+}
+
+QTEST_MAIN(RestoreTest)
+#include "tst_restore.moc"
