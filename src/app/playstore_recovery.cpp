@@ -107,6 +107,8 @@ void PlayStoreRestoreApp::build_ui() {
 
     QObject::connect(btn_adb, &QPushButton::clicked, root, [this] { adb_connect(); });
     QObject::connect(btn_restore, &QPushButton::clicked, root, [this] { restore_playstore(); });
+    QObject::connect(btn_dev_option, &QPushButton::clicked, root,
+                     [this] { close_developer_options(); });
     QObject::connect(btn_exit, &QPushButton::clicked, root, [this] { root->close(); });
 }
 
@@ -247,4 +249,33 @@ QString PlayStoreRestoreApp::format_time(int seconds) {
     return QStringLiteral("%1:%2")
         .arg(seconds / 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void PlayStoreRestoreApp::close_developer_options() {
+    set_status(QStringLiteral("개발자 옵션 종료 중..."));
+    const auto put_global_off = [](const QString& setting) {
+        return run_adb({QStringLiteral("shell"), QStringLiteral("settings"), QStringLiteral("put"),
+                        QStringLiteral("global"), setting, QStringLiteral("0")});
+    };
+    const AdbResult developer_options =
+        put_global_off(QStringLiteral("development_settings_enabled"));
+    const AdbResult usb_debugging = put_global_off(QStringLiteral("adb_enabled"));
+
+    const auto shown = [](const QString& output) {
+        return output.isEmpty() ? QStringLiteral("출력 없음") : output;
+    };
+    // One arg() call, so that a '%' in the phone's output is never taken for a placeholder.
+    const QString result_text =
+        QStringLiteral("개발자 옵션 종료 명령 실행\n\ndevelopment_settings_enabled 결과 코드: "
+                       "%1\n내용:\n%2\n\nadb_enabled 결과 코드: %3\n내용:\n%4")
+            .arg(QString::number(developer_options.code), shown(developer_options.output),
+                 QString::number(usb_debugging.code), shown(usb_debugging.output));
+
+    if (developer_options.code == 0 && usb_debugging.code == 0) {
+        set_status(QStringLiteral("개발자 옵션 종료 완료"));
+        show_message_box(root, BoxKind::Information, QStringLiteral("완료"), result_text);
+    } else {
+        set_status(QStringLiteral("개발자 옵션 종료 오류"));
+        show_message_box(root, BoxKind::Error, QStringLiteral("오류"), result_text);
+    }
 }

@@ -28,6 +28,8 @@ public:
     void execute_restore_after_countdown();
     static QString format_time(int seconds);
 
+    void close_developer_options();
+
     QPointer<QWidget> root;
     QPushButton* btn_adb = nullptr;
     QPushButton* btn_restore = nullptr;

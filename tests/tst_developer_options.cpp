@@ -1,0 +1,107 @@
+#include "app_window.h"
+#include "test_support.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QStringList DEVELOPER_OPTIONS_OFF{
+    "shell", "settings", "put", "global", "development_settings_enabled", "0"};
+const QStringList USB_DEBUGGING_OFF{"shell", "settings", "put", "global", "adb_enabled", "0"};
+
+QString report(int code1, const QString& content1, int code2, const QString& content2) {
+    return QStringLiteral(
+               "개발자 옵션 종료 명령 실행\n\ndevelopment_settings_enabled 결과 코드: ") +
+           QString::number(code1) + QStringLiteral("\n내용:\n") + content1 +
+           QStringLiteral("\n\nadb_enabled 결과 코드: ") + QString::number(code2) +
+           QStringLiteral("\n내용:\n") + content2;
+}
+
+const QString NO_OUTPUT = QStringLiteral("출력 없음");
+const QString NO_DEVICE = QStringLiteral("error: no devices/emulators found");
+
+} // namespace
+
+class DeveloperOptionsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void close_developer_options_data();
+    void close_developer_options();
+};
+
+void DeveloperOptionsTest::close_developer_options_data() {
+    QTest::addColumn<bool>("client_present");
+    QTest::addColumn<Reply>("first");
+    QTest::addColumn<Reply>("second");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QList<Box>>("boxes");
+
+    const QString done = QStringLiteral("개발자 옵션 종료 완료");
+    const QString failed = QStringLiteral("개발자 옵션 종료 오류");
+    const auto information = [](const QString& body) {
+        return QList<Box>{{BoxKind::Information, QStringLiteral("완료"), body}};
+    };
+    const auto error = [](const QString& body) {
+        return QList<Box>{{BoxKind::Error, QStringLiteral("오류"), body}};
+    };
+
+    QTest::newRow("both succeed without output")
+        << true << Reply{} << Reply{} << done << information(report(0, NO_OUTPUT, 0, NO_OUTPUT));
+    QTest::newRow("only the second fails")
+        << true << Reply{.err = QStringLiteral("  settings: written\n")}
+        << Reply{.err = QStringLiteral("Security exception: Permission denial\n"), .code = 255}
+        << failed
+        << error(report(0, QStringLiteral("settings: written"), 255,
+                        QStringLiteral("Security exception: Permission denial")));
+    QTest::newRow("only the first fails")
+        << true << Reply{.out = QStringLiteral("refused"), .code = 1} << Reply{} << failed
+        << error(report(1, QStringLiteral("refused"), 0, NO_OUTPUT));
+    QTest::newRow("no phone attached") << true << Reply{.err = NO_DEVICE + u'\n', .code = 1}
+                                       << Reply{.err = NO_DEVICE + u'\n', .code = 1} << failed
+                                       << error(report(1, NO_DEVICE, 1, NO_DEVICE));
+    QTest::newRow("placeholders in the output are kept as they are")
+        << true << Reply{.out = QStringLiteral("100% %2 %3")} << Reply{.out = QStringLiteral("%1")}
+        << done << information(report(0, QStringLiteral("100% %2 %3"), 0, QStringLiteral("%1")));
+
+    const Box missing{BoxKind::Error, QStringLiteral("ADB 오류"),
+                      QStringLiteral("adb.exe를 찾을 수 없습니다.\n\n현재 위치:\n") +
+                          FakeAdb::client_path() +
+                          QStringLiteral("\n\nexe 또는 py 파일과 같은 폴더에 아래 파일을 "
+                                         "넣어주세요.\n- adb.exe\n- AdbWinApi.dll\n- "
+                                         "AdbWinUsbApi.dll")};
+    const QString absent = QStringLiteral("adb.exe 없음");
+    QTest::newRow("no client") << false << Reply{} << Reply{} << failed
+                               << QList<Box>{missing, missing} +
+                                      error(report(1, absent, 1, absent));
+}
+
+void DeveloperOptionsTest::close_developer_options() {
+    QFETCH(bool, client_present);
+    QFETCH(Reply, first);
+    QFETCH(Reply, second);
+    QFETCH(QString, status);
+    QFETCH(QList<Box>, boxes);
+
+    FakeAdb fake;
+    fake.on(DEVELOPER_OPTIONS_OFF, {first});
+    fake.on(USB_DEBUGGING_OFF, {second});
+    if (!client_present)
+        fake.remove_client();
+    AppWindow window;
+    BoxRecorder recorder;
+
+    QTest::mouseClick(window.app.btn_dev_option, Qt::LeftButton);
+    QCOMPARE(window.app.status->text(), status);
+    QCOMPARE(recorder.boxes, boxes);
+    const QList<QStringList> expected_calls{DEVELOPER_OPTIONS_OFF, USB_DEBUGGING_OFF};
+    QCOMPARE(fake.call_args(), client_present ? expected_calls : QList<QStringList>());
+    for (QPushButton* button : {window.app.btn_adb, window.app.btn_restore,
+                                window.app.btn_dev_option, window.app.btn_exit})
+        QVERIFY(button->isEnabled());
+}
+
+QTEST_MAIN(DeveloperOptionsTest)
+#include "tst_developer_options.moc"
