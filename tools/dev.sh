@@ -11,6 +11,8 @@ run | test) ;;
 esac
 
 packages=(g++ make cmake qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
+# The tests also build the Debian package and start it under Xvfb.
+[[ $mode == test ]] && packages+=(dpkg-dev xvfb xdotool)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||

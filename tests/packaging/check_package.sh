@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Builds the Debian package, checks what it holds and declares, checks that
+# `cmake --install` lays out the same files, and starts the unpacked program under Xvfb
+# with the fake ADB client beside it to see it answer the "adb 연결" button.
+# usage: check_package.sh BUILD_DIR FAKE_ADB
+set -euo pipefail
+build=$1
+fake_adb=$2
+scratch=$(mktemp -d)
+xvfb_pid=
+program_pid=
+cleanup() {
+    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
+deb=$(ls "$scratch"/out/playstore-recovery_*.deb)
+echo "built $(basename "$deb")"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for needed in adb libqt6widgets6 qt6-qpa-plugins; do
+    [[ ", $depends," == *", $needed "* || ", $depends," == *", $needed,"* ]] ||
+        fail "the package does not depend on $needed"
+done
+
+listing() { (cd "$1" && find . -mindepth 1 \( -type l -printf '%p -> %l\n' \) -o -printf '%p\n' | sort); }
+dpkg-deb -x "$deb" "$scratch/deb"
+expected='./bin
+./bin/playstore-recovery -> ../lib/playstore-recovery/playstore_recovery
+./lib
+./lib/playstore-recovery
+./lib/playstore-recovery/adb.exe -> /usr/bin/adb
+./lib/playstore-recovery/playstore_recovery
+./share
+./share/applications
+./share/applications/playstore-recovery.desktop'
+[[ $(listing "$scratch/deb/usr") == "$expected" ]] ||
+    fail "unexpected package contents:"$'\n'"$(listing "$scratch/deb/usr")"
+[[ -z $(ls -A "$scratch/deb" | grep -v '^usr$') ]] || fail "files outside /usr"
+grep -qx 'Name=플레이 스토어 복구 프로그램' "$scratch/deb/usr/share/applications/playstore-recovery.desktop" ||
+    fail "the desktop entry lacks the program's title"
+grep -qx 'Exec=playstore-recovery' "$scratch/deb/usr/share/applications/playstore-recovery.desktop" ||
+    fail "the desktop entry does not start the launcher"
+echo "package contents as expected"
+
+cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
+[[ $(listing "$scratch/prefix") == "$expected" ]] ||
+    fail "cmake --install laid out:"$'\n'"$(listing "$scratch/prefix")"
+echo "cmake --install lays out the same files"
+
+# The unpacked program, started through its launcher, with the fake client beside it.
+program_dir="$scratch/deb/usr/lib/playstore-recovery"
+rm "$program_dir/adb.exe"
+cp "$fake_adb" "$program_dir/adb.exe"
+printf '[{"args":["devices"],"replies":[{"stdout":"List of devices attached\\nPKG0001\\tdevice\\n"}]}]' \
+    >"$program_dir/adb_script.json"
+
+exec 3>"$scratch/display"
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$scratch/display")
+QT_QPA_PLATFORM=xcb "$scratch/deb/usr/bin/playstore-recovery" >/dev/null 2>&1 &
+program_pid=$!
+
+window=$(timeout 30 xdotool search --sync --name '^플레이 스토어 복구 프로그램$' | head -n 1) ||
+    fail "the program's window never appeared"
+sleep 1
+xdotool mousemove --window "$window" 145 111 click 1 # the "adb 연결" button
+timeout 30 xdotool search --sync --name '^ADB 연결$' >/dev/null ||
+    fail "no 'ADB 연결' box after pressing 'adb 연결'"
+grep -q '"args":\["devices"\]' "$program_dir/adb_calls.jsonl" ||
+    fail "the client beside the program was not asked for the listing"
+echo "the unpacked program ran the adb.exe beside it and reported a ready phone"
