@@ -15,8 +15,8 @@ private slots:
     void restore_after_the_real_countdown() {
         FakeAdb fake;
         fake.on(DEVICES, {{.out = LISTING_READY}});
-        fake.on(ENABLE, {{}});
-        fake.on(INSTALL, {{}});
+        fake.on(ENABLE, {{.out = ENABLED}});
+        fake.on(INSTALL, {{.out = INSTALLED}});
         AppWindow window;
         PlayStoreRestoreApp& app = window.app;
         BoxRecorder boxes;

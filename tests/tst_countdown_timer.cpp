@@ -64,8 +64,8 @@ void CountdownTimerTest::cancelling_after_the_timer_fired_is_harmless() {
     FakeAdb fake;
     // A whole restore, then a second one whose first timer tick finds no phone.
     fake.on(DEVICES, {{.out = LISTING_READY, .times = 64 + 2}, {.out = LISTING_HEADING}});
-    fake.on(ENABLE, {{}});
-    fake.on(INSTALL, {{}});
+    fake.on(ENABLE, {{.out = ENABLED}});
+    fake.on(INSTALL, {{.out = INSTALLED}});
     AppWindow window;
     PlayStoreRestoreApp& app = window.app;
     BoxRecorder boxes;

@@ -111,7 +111,9 @@ void RestoreTest::no_ready_phone_at_the_start() {
 
 void RestoreTest::whole_restore_data() {
     QTest::addColumn<int>("enable_code");
+    QTest::addColumn<QString>("enable_output");
     QTest::addColumn<int>("install_code");
+    QTest::addColumn<QString>("install_output");
     QTest::addColumn<QString>("status");
     QTest::addColumn<Box>("box");
 
@@ -120,24 +122,33 @@ void RestoreTest::whole_restore_data() {
     const Box failed{BoxKind::Error, QStringLiteral("복구 오류"),
                      QStringLiteral("플레이스토어 복구 중 오류가 발생했습니다.")};
     const QString error_status = QStringLiteral("복구 중 오류 발생");
-    QTest::newRow("both succeed") << 0 << 0 << QStringLiteral("복구 완료") << done;
-    QTest::newRow("only enable fails") << 1 << 0 << error_status << failed;
-    QTest::newRow("only install fails") << 0 << 255 << error_status << failed;
-    QTest::newRow("both fail") << 1 << 1 << error_status << failed;
+    QTest::newRow("both succeed") << 0 << ENABLED << 0 << INSTALLED << QStringLiteral("복구 완료")
+                                  << done;
+    QTest::newRow("only enable fails") << 1 << QStringLiteral("Error: java.lang.SecurityException")
+                                       << 0 << INSTALLED << error_status << failed;
+    QTest::newRow("only install fails")
+        << 0 << ENABLED << 255 << QStringLiteral("Error: unknown package") << error_status
+        << failed;
+    QTest::newRow("both fail") << 1 << QString() << 1 << QString() << error_status << failed;
+    // What the client answers when the phone vanished while the command ran.
+    QTest::newRow("enable answered status 0 and nothing else")
+        << 0 << QString() << 0 << INSTALLED << error_status << failed;
+    QTest::newRow("install answered status 0 and nothing else")
+        << 0 << ENABLED << 0 << QString() << error_status << failed;
 }
 
 void RestoreTest::whole_restore() {
     QFETCH(int, enable_code);
+    QFETCH(QString, enable_output);
     QFETCH(int, install_code);
+    QFETCH(QString, install_output);
     QFETCH(QString, status);
     QFETCH(Box, box);
 
     FakeAdb fake;
     fake.on(DEVICES, {{.out = LISTING_READY}});
-    fake.on(ENABLE, {{.out = QStringLiteral("Package com.android.vending new state: enabled"),
-                      .code = enable_code}});
-    fake.on(INSTALL, {{.out = QStringLiteral("Package com.android.vending installed for user: 0"),
-                       .code = install_code}});
+    fake.on(ENABLE, {{.out = enable_output, .code = enable_code}});
+    fake.on(INSTALL, {{.out = install_output, .code = install_code}});
     AppWindow window;
     BoxRecorder boxes;
 
@@ -155,8 +166,8 @@ void RestoreTest::whole_restore() {
 void RestoreTest::swapped_phone_does_not_cancel() {
     FakeAdb fake;
     fake.on(DEVICES, {{.out = LISTING_READY, .times = 20}, {.out = LISTING_OTHER_READY}});
-    fake.on(ENABLE, {{}});
-    fake.on(INSTALL, {{}});
+    fake.on(ENABLE, {{.out = ENABLED}});
+    fake.on(INSTALL, {{.out = INSTALLED}});
     AppWindow window;
     BoxRecorder boxes;
 
@@ -211,8 +222,8 @@ void RestoreTest::unplugged_during_the_countdown() {
 void RestoreTest::unplugged_between_the_commands() {
     FakeAdb fake;
     fake.on(DEVICES, {{.out = LISTING_READY, .times = 63}, {.out = LISTING_HEADING}});
-    fake.on(ENABLE, {{}});
-    fake.on(INSTALL, {{}});
+    fake.on(ENABLE, {{.out = ENABLED}});
+    fake.on(INSTALL, {{.out = INSTALLED}});
     AppWindow window;
     BoxRecorder boxes;
 

@@ -11,8 +11,9 @@ run | test) ;;
 esac
 
 packages=(g++ make cmake qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
-# The tests also build the Debian package and start it under Xvfb.
-[[ $mode == test ]] && packages+=(dpkg-dev xvfb xdotool)
+# The tests also build the Debian package and start it under Xvfb, and run the real
+# ADB client against a phone emulated in Python.
+[[ $mode == test ]] && packages+=(dpkg-dev xvfb xdotool python3)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||

@@ -50,6 +50,13 @@ QString connection_lost_text(const QString& adb_output) {
            adb_output;
 }
 
+// Both restore commands print a confirmation line on the phone. When the phone vanishes
+// while one runs, the client exits with status 0 and prints nothing: that is no success.
+bool run_restore_command(const QStringList& args) {
+    const AdbResult result = run_adb(args);
+    return result.code == 0 && !result.output.isEmpty();
+}
+
 } // namespace
 
 PlayStoreRestoreApp::PlayStoreRestoreApp(QWidget* root_window)
@@ -214,9 +221,8 @@ void PlayStoreRestoreApp::execute_restore_after_countdown() {
     }
 
     set_status(QStringLiteral("Play Store 활성화 중..."));
-    const int code1 = run_adb({QStringLiteral("shell"), QStringLiteral("pm"),
-                               QStringLiteral("enable"), PLAY_STORE})
-                          .code;
+    const bool enabled = run_restore_command(
+        {QStringLiteral("shell"), QStringLiteral("pm"), QStringLiteral("enable"), PLAY_STORE});
 
     check = is_device_connected();
     if (!check.connected) {
@@ -228,13 +234,12 @@ void PlayStoreRestoreApp::execute_restore_after_countdown() {
     }
 
     set_status(QStringLiteral("Play Store 재설치 처리 중..."));
-    const int code2 =
-        run_adb({QStringLiteral("shell"), QStringLiteral("cmd"), QStringLiteral("package"),
-                 QStringLiteral("install-existing"), PLAY_STORE})
-            .code;
+    const bool installed = run_restore_command({QStringLiteral("shell"), QStringLiteral("cmd"),
+                                                QStringLiteral("package"),
+                                                QStringLiteral("install-existing"), PLAY_STORE});
 
     set_buttons_enabled(true);
-    if (code1 == 0 && code2 == 0) {
+    if (enabled && installed) {
         set_status(QStringLiteral("복구 완료"));
         show_message_box(root, BoxKind::Information, QStringLiteral("복구 완료"),
                          QStringLiteral("플레이스토어 복구가 완료되었습니다."));

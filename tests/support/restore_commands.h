@@ -7,6 +7,11 @@ inline const QStringList ENABLE{"shell", "pm", "enable", "com.android.vending"};
 inline const QStringList INSTALL{"shell", "cmd", "package", "install-existing",
                                  "com.android.vending"};
 
+// What a phone prints when each command worked.
+inline const QString ENABLED = QStringLiteral("Package com.android.vending new state: enabled\n");
+inline const QString INSTALLED =
+    QStringLiteral("Package com.android.vending installed for user: 0\n");
+
 inline const QString CONNECTION_LOST =
     QStringLiteral("ADB 연결이 끊겨서 복구가 취소되었습니다.\n다시 연결 후 처음부터 "
                    "진행해주세요.\n\nADB 출력:\n");

@@ -1,0 +1,251 @@
+// The program against Debian's real ADB client and an emulated phone on loopback.
+#include "adb_bridge.h"
+#include "app_window.h"
+#include "real_adb.h"
+#include "restore_commands.h"
+#include "test_support.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString HEADING = QStringLiteral("List of devices attached");
+const QString ENABLE_LINE = ENABLE.mid(1).join(u' ');
+const QString INSTALL_LINE = INSTALL.mid(1).join(u' ');
+const QString DEVELOPER_OPTIONS_LINE =
+    QStringLiteral("settings put global development_settings_enabled 0");
+const QString USB_DEBUGGING_LINE = QStringLiteral("settings put global adb_enabled 0");
+
+QString listed(const QString& serial, const QString& state) {
+    return HEADING + u'\n' + serial + u'\t' + state;
+}
+
+void press_restore_and_tick(PlayStoreRestoreApp& app) {
+    QTest::mouseClick(app.btn_restore, Qt::LeftButton);
+    for (int tick = 0; app.countdown_running && tick <= 2 * COUNTDOWN_SECONDS; ++tick)
+        app.update_countdown();
+}
+
+QString developer_report(int code1, const QString& content1, int code2, const QString& content2) {
+    return QStringLiteral(
+               "개발자 옵션 종료 명령 실행\n\ndevelopment_settings_enabled 결과 코드: %1\n"
+               "내용:\n%2\n\nadb_enabled 결과 코드: %3\n내용:\n%4")
+        .arg(QString::number(code1), content1, QString::number(code2), content2);
+}
+
+} // namespace
+
+class RealAdbTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void first_listing_starts_the_server();
+    void listing_data();
+    void listing();
+    void adb_connect_shows_the_real_listing();
+    void two_ready_phones_fail_the_restore();
+    void whole_restore_data();
+    void whole_restore();
+    void phone_vanishing_while_installing_is_no_success();
+    void unplugged_during_the_countdown();
+    void developer_options_off_data();
+    void developer_options_off();
+};
+
+void RealAdbTest::first_listing_starts_the_server() {
+    RealAdb adb;
+    // The server's start notice comes with this first listing; there is no phone yet.
+    const DeviceCheck first = is_device_connected();
+    QVERIFY(!first.connected);
+    QVERIFY2(first.output.startsWith(HEADING), qPrintable(first.output));
+
+    DeviceEmulator phone;
+    QVERIFY(adb.connect(phone, "device"));
+    const DeviceCheck second = is_device_connected();
+    QVERIFY(second.connected);
+    QCOMPARE(second.output, listed(phone.serial(), "device"));
+}
+
+void RealAdbTest::listing_data() {
+    QTest::addColumn<QString>("state"); // empty: no phone
+    QTest::newRow("no phone") << QString();
+    QTest::newRow("ready phone") << QStringLiteral("device");
+    QTest::newRow("unauthorised phone") << QStringLiteral("unauthorized");
+}
+
+void RealAdbTest::listing() {
+    QFETCH(QString, state);
+    RealAdb adb;
+    adb.start_server();
+    DeviceEmulator phone;
+    if (state == QLatin1String("unauthorized"))
+        phone.demand_authorisation();
+    if (!state.isEmpty())
+        QVERIFY(adb.connect(phone, state));
+
+    const DeviceCheck check = is_device_connected();
+    QCOMPARE(check.connected, state == QLatin1String("device"));
+    QCOMPARE(check.output, state.isEmpty() ? HEADING : listed(phone.serial(), state));
+}
+
+void RealAdbTest::adb_connect_shows_the_real_listing() {
+    RealAdb adb;
+    adb.start_server();
+    DeviceEmulator phone;
+    QVERIFY(adb.connect(phone, "device"));
+    AppWindow window;
+    BoxRecorder boxes;
+
+    QTest::mouseClick(window.app.btn_adb, Qt::LeftButton);
+    QCOMPARE(window.app.status->text(), QStringLiteral("ADB 연결 확인 완료"));
+    const Box expected{BoxKind::Information, QStringLiteral("ADB 연결"), adb.listing().trimmed()};
+    QCOMPARE(boxes.boxes, QList<Box>{expected});
+    QCOMPARE(expected.body, listed(phone.serial(), "device"));
+}
+
+void RealAdbTest::two_ready_phones_fail_the_restore() {
+    RealAdb adb;
+    adb.start_server();
+    DeviceEmulator first, second;
+    QVERIFY(adb.connect(first, "device"));
+    QVERIFY(adb.connect(second, "device"));
+    QVERIFY(is_device_connected().connected);
+    // The client refuses shell commands without a serial when two phones are there.
+    QCOMPARE(adb.run(ENABLE).err.trimmed(), QStringLiteral("error: more than one device/emulator"));
+
+    AppWindow window;
+    BoxRecorder boxes;
+    press_restore_and_tick(window.app);
+    QCOMPARE(window.app.status->text(), QStringLiteral("복구 중 오류 발생"));
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.first().title, QStringLiteral("복구 오류"));
+    QVERIFY(first.commands().isEmpty());
+    QVERIFY(second.commands().isEmpty());
+}
+
+void RealAdbTest::whole_restore_data() {
+    QTest::addColumn<int>("enable_status");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("both commands succeed")
+        << 0 << QStringLiteral("복구 완료") << QStringLiteral("복구 완료");
+    QTest::newRow("enable refused")
+        << 1 << QStringLiteral("복구 중 오류 발생") << QStringLiteral("복구 오류");
+}
+
+void RealAdbTest::whole_restore() {
+    QFETCH(int, enable_status);
+    QFETCH(QString, status);
+    QFETCH(QString, title);
+    RealAdb adb;
+    adb.start_server();
+    DeviceEmulator phone;
+    if (enable_status != 0)
+        phone.reply(ENABLE_LINE, QString(),
+                    QStringLiteral("Error: java.lang.SecurityException: Shell cannot change "
+                                   "component state\n"),
+                    enable_status);
+    QVERIFY(adb.connect(phone, "device"));
+    AppWindow window;
+    BoxRecorder boxes;
+
+    press_restore_and_tick(window.app);
+    QCOMPARE(phone.commands(), (QStringList{ENABLE_LINE, INSTALL_LINE}));
+    QCOMPARE(window.app.status->text(), status);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.first().title, title);
+}
+
+void RealAdbTest::phone_vanishing_while_installing_is_no_success() {
+    RealAdb adb;
+    adb.start_server();
+    DeviceEmulator phone;
+    phone.reply(INSTALL_LINE, QString(), QString(), 0, true);
+    QVERIFY(adb.connect(phone, "device"));
+    AppWindow window;
+    BoxRecorder boxes;
+
+    press_restore_and_tick(window.app);
+    QCOMPARE(phone.commands(), (QStringList{ENABLE_LINE, INSTALL_LINE}));
+    QCOMPARE(window.app.status->text(), QStringLiteral("복구 중 오류 발생"));
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.first().title, QStringLiteral("복구 오류"));
+}
+
+void RealAdbTest::unplugged_during_the_countdown() {
+    RealAdb adb;
+    adb.start_server();
+    DeviceEmulator phone;
+    QVERIFY(adb.connect(phone, "device"));
+    AppWindow window;
+    PlayStoreRestoreApp& app = window.app;
+    BoxRecorder boxes;
+
+    QTest::mouseClick(app.btn_restore, Qt::LeftButton);
+    for (int tick = 0; tick < 10; ++tick)
+        app.update_countdown();
+    QCOMPARE(app.countdown_label->text(), QStringLiteral("복구 실행까지 00:50"));
+
+    phone.unplug();
+    QVERIFY(adb.wait_for_state(phone.serial(), "offline"));
+    app.update_countdown();
+    QVERIFY(!app.countdown_running);
+    QCOMPARE(app.status->text(), QStringLiteral("복구 취소됨"));
+    const Box expected{BoxKind::Error, QStringLiteral("복구 취소"),
+                       CONNECTION_LOST + listed(phone.serial(), "offline")};
+    QCOMPARE(boxes.boxes, QList<Box>{expected});
+    QVERIFY(phone.commands().isEmpty());
+}
+
+void RealAdbTest::developer_options_off_data() {
+    QTest::addColumn<bool>("phone_attached");
+    QTest::addColumn<int>("usb_debugging_status");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<Box>("box");
+
+    const QString none = QStringLiteral("출력 없음");
+    const QString refusal =
+        QStringLiteral("Security exception: Permission denial: writing to "
+                       "settings requires:android.permission.WRITE_SECURE_SETTINGS");
+    const QString no_device = QStringLiteral("error: no devices/emulators found");
+    QTest::newRow("both written") << true << 0 << QStringLiteral("개발자 옵션 종료 완료")
+                                  << Box{BoxKind::Information, QStringLiteral("완료"),
+                                         developer_report(0, none, 0, none)};
+    QTest::newRow("usb debugging refused")
+        << true << 255 << QStringLiteral("개발자 옵션 종료 오류")
+        << Box{BoxKind::Error, QStringLiteral("오류"), developer_report(0, none, 255, refusal)};
+    QTest::newRow("no phone") << false << 0 << QStringLiteral("개발자 옵션 종료 오류")
+                              << Box{BoxKind::Error, QStringLiteral("오류"),
+                                     developer_report(1, no_device, 1, no_device)};
+}
+
+void RealAdbTest::developer_options_off() {
+    QFETCH(bool, phone_attached);
+    QFETCH(int, usb_debugging_status);
+    QFETCH(QString, status);
+    QFETCH(Box, box);
+    RealAdb adb;
+    adb.start_server();
+    DeviceEmulator phone;
+    if (usb_debugging_status != 0)
+        phone.reply(USB_DEBUGGING_LINE, QString(),
+                    QStringLiteral("Security exception: Permission denial: writing to settings "
+                                   "requires:android.permission.WRITE_SECURE_SETTINGS\n"),
+                    usb_debugging_status);
+    if (phone_attached)
+        QVERIFY(adb.connect(phone, "device"));
+    AppWindow window;
+    BoxRecorder boxes;
+
+    QTest::mouseClick(window.app.btn_dev_option, Qt::LeftButton);
+    QCOMPARE(window.app.status->text(), status);
+    QCOMPARE(boxes.boxes, QList<Box>{box});
+    const QStringList expected_commands =
+        phone_attached ? QStringList{DEVELOPER_OPTIONS_LINE, USB_DEBUGGING_LINE} : QStringList();
+    QCOMPARE(phone.commands(), expected_commands);
+}
+
+QTEST_MAIN(RealAdbTest)
+#include "tst_real_adb.moc"
