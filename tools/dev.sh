@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # On Debian 12: installs whatever the build lacks, builds, then opens the program
-# ("run", the default) or runs every test ("test").
+# ("run", the default), runs every test ("test") or runs the benchmarks ("bench").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-run}
 case "$mode" in
-run | test) ;;
-*) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+run | test | bench) ;;
+*) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
 esac
 
 packages=(g++ make cmake qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
 # The tests also build the Debian package and start it under Xvfb, and run the real
 # ADB client against a phone emulated in Python.
 [[ $mode == test ]] && packages+=(dpkg-dev xvfb xdotool python3)
+# The tests build the benchmarks too, to prove they compile.
+[[ $mode != run ]] && packages+=(libbenchmark-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
@@ -33,6 +35,9 @@ cmake --build build --parallel "$(nproc)"
 
 if [[ $mode == run ]]; then
     exec build/src/app/playstore_recovery
+fi
+if [[ $mode == bench ]]; then
+    exec build/bench/bench_adb --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 fi
 cd build
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
