@@ -35,6 +35,11 @@ QString developer_report(int code1, const QString& content1, int code2, const QS
         .arg(QString::number(code1), content1, QString::number(code2), content2);
 }
 
+QString refusal_text() {
+    return QStringLiteral("Security exception: Permission denial: writing to settings "
+                          "requires:android.permission.WRITE_SECURE_SETTINGS");
+}
+
 } // namespace
 
 class RealAdbTest : public QObject {
@@ -81,7 +86,7 @@ void RealAdbTest::listing() {
     adb.start_server();
     DeviceEmulator phone;
     if (state == QLatin1String("unauthorized"))
-        phone.demand_authorisation();
+        QVERIFY(phone.demand_authorisation());
     if (!state.isEmpty())
         QVERIFY(adb.connect(phone, state));
 
@@ -143,10 +148,10 @@ void RealAdbTest::whole_restore() {
     adb.start_server();
     DeviceEmulator phone;
     if (enable_status != 0)
-        phone.reply(ENABLE_LINE, QString(),
-                    QStringLiteral("Error: java.lang.SecurityException: Shell cannot change "
-                                   "component state\n"),
-                    enable_status);
+        QVERIFY(phone.reply(ENABLE_LINE, QString(),
+                            QStringLiteral("Error: java.lang.SecurityException: Shell cannot "
+                                           "change component state\n"),
+                            enable_status));
     QVERIFY(adb.connect(phone, "device"));
     AppWindow window;
     BoxRecorder boxes;
@@ -162,7 +167,7 @@ void RealAdbTest::phone_vanishing_while_installing_is_no_success() {
     RealAdb adb;
     adb.start_server();
     DeviceEmulator phone;
-    phone.reply(INSTALL_LINE, QString(), QString(), 0, true);
+    QVERIFY(phone.reply(INSTALL_LINE, QString(), QString(), 0, true));
     QVERIFY(adb.connect(phone, "device"));
     AppWindow window;
     BoxRecorder boxes;
@@ -188,7 +193,7 @@ void RealAdbTest::unplugged_during_the_countdown() {
         app.update_countdown();
     QCOMPARE(app.countdown_label->text(), QStringLiteral("복구 실행까지 00:50"));
 
-    phone.unplug();
+    QVERIFY(phone.unplug());
     QVERIFY(adb.wait_for_state(phone.serial(), "offline"));
     app.update_countdown();
     QVERIFY(!app.countdown_running);
@@ -206,9 +211,7 @@ void RealAdbTest::developer_options_off_data() {
     QTest::addColumn<Box>("box");
 
     const QString none = QStringLiteral("출력 없음");
-    const QString refusal =
-        QStringLiteral("Security exception: Permission denial: writing to "
-                       "settings requires:android.permission.WRITE_SECURE_SETTINGS");
+    const QString refusal = refusal_text();
     const QString no_device = QStringLiteral("error: no devices/emulators found");
     QTest::newRow("both written") << true << 0 << QStringLiteral("개발자 옵션 종료 완료")
                                   << Box{BoxKind::Information, QStringLiteral("완료"),
@@ -230,10 +233,8 @@ void RealAdbTest::developer_options_off() {
     adb.start_server();
     DeviceEmulator phone;
     if (usb_debugging_status != 0)
-        phone.reply(USB_DEBUGGING_LINE, QString(),
-                    QStringLiteral("Security exception: Permission denial: writing to settings "
-                                   "requires:android.permission.WRITE_SECURE_SETTINGS\n"),
-                    usb_debugging_status);
+        QVERIFY(phone.reply(USB_DEBUGGING_LINE, QString(), refusal_text() + u'\n',
+                            usb_debugging_status));
     if (phone_attached)
         QVERIFY(adb.connect(phone, "device"));
     AppWindow window;

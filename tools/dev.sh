@@ -13,7 +13,7 @@ esac
 packages=(g++ make cmake qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
 # The tests also build the Debian package and start it under Xvfb, and run the real
 # ADB client against a phone emulated in Python.
-[[ $mode == test ]] && packages+=(dpkg-dev xvfb xdotool python3)
+[[ $mode == test ]] && packages+=(dpkg-dev file xvfb xdotool python3)
 # The tests build the benchmarks too, to prove they compile.
 [[ $mode != run ]] && packages+=(libbenchmark-dev)
 missing=()

@@ -26,9 +26,7 @@ DeviceEmulator::DeviceEmulator() {
     process.setArguments({QStringLiteral(DEVICE_EMULATOR_SCRIPT), folder.filePath("commands.log")});
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
-    if (!process.waitForStarted() || !process.waitForReadyRead(10'000))
-        qFatal("the device emulator did not start");
-    const QByteArray line = process.readLine().trimmed();
+    const QByteArray line = read_line();
     if (!line.startsWith("port "))
         qFatal("the device emulator said %s", line.constData());
     port = static_cast<quint16>(line.mid(5).toUInt());
@@ -42,25 +40,32 @@ DeviceEmulator::~DeviceEmulator() {
     }
 }
 
-void DeviceEmulator::control(const QString& line) {
-    process.write(line.toUtf8() + '\n');
+QByteArray DeviceEmulator::read_line() {
+    // A line may arrive in pieces: wait for its end.
     while (!process.canReadLine())
         if (!process.waitForReadyRead(10'000))
-            qFatal("the device emulator did not answer %s", qPrintable(line));
-    const QByteArray answer = process.readLine().trimmed();
-    if (answer != "ok")
-        qFatal("the device emulator answered %s", answer.constData());
+            return {};
+    return process.readLine().trimmed();
 }
 
-void DeviceEmulator::reply(const QString& command, const QString& out, const QString& err,
+bool DeviceEmulator::control(const QString& line) {
+    process.write(line.toUtf8() + '\n');
+    const QByteArray answer = read_line();
+    if (answer == "ok")
+        return true;
+    qWarning("the device emulator answered '%s' to %s", answer.constData(), qPrintable(line));
+    return false;
+}
+
+bool DeviceEmulator::reply(const QString& command, const QString& out, const QString& err,
                            int exit_status, bool drop) {
     const QJsonObject json{{"command", command},
                            {"stdout", out},
                            {"stderr", err},
                            {"exit", exit_status},
                            {"drop", drop}};
-    control(QStringLiteral("reply ") +
-            QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+    return control(QStringLiteral("reply ") +
+                   QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
 }
 
 QStringList DeviceEmulator::commands() const {

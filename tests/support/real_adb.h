@@ -14,15 +14,17 @@ public:
     DeviceEmulator& operator=(const DeviceEmulator&) = delete;
 
     QString serial() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
-    void unplug() { control(QStringLiteral("unplug")); }
-    void demand_authorisation() { control(QStringLiteral("auth never")); }
+    // Each returns whether the emulator has done it.
+    bool unplug() { return control(QStringLiteral("unplug")); }
+    bool demand_authorisation() { return control(QStringLiteral("auth never")); }
     // How the phone answers a shell command line; `drop` makes it vanish while it runs.
-    void reply(const QString& command, const QString& out, const QString& err, int exit_status,
+    bool reply(const QString& command, const QString& out, const QString& err, int exit_status,
                bool drop = false);
     QStringList commands() const; // every shell command line received, in order
 
 private:
-    void control(const QString& line);
+    QByteArray read_line();
+    bool control(const QString& line);
     QTemporaryDir folder;
     QProcess process;
     quint16 port = 0;
