@@ -1,4 +1,5 @@
 #include "adb_bridge.h"
+#include "expected.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -191,10 +192,7 @@ void BridgeTest::missing_client_opens_one_box_per_run() {
     const QString path = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
                                                   QStringLiteral("/adb.exe"));
     const QList<Box> expected{
-        {BoxKind::Error, QStringLiteral("ADB 오류"),
-         QStringLiteral("adb.exe를 찾을 수 없습니다.\n\n현재 위치:\n") + path +
-             QStringLiteral("\n\nexe 또는 py 파일과 같은 폴더에 아래 파일을 넣어주세요.\n"
-                            "- adb.exe\n- AdbWinApi.dll\n- AdbWinUsbApi.dll")}};
+        {BoxKind::Error, QStringLiteral("ADB 오류"), missing_client_text(path)}};
     QCOMPARE(boxes.boxes, expected);
 
     const DeviceCheck check = is_device_connected();

@@ -1,5 +1,5 @@
 #include "app_window.h"
-#include "restore_commands.h"
+#include "expected.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 #include "app_window.h"
-#include "restore_commands.h"
+#include "expected.h"
 #include "test_support.h"
 
 #include <QLabel>
@@ -70,9 +70,7 @@ void CountdownTimerTest::cancelling_after_the_timer_fired_is_harmless() {
     PlayStoreRestoreApp& app = window.app;
     BoxRecorder boxes;
 
-    QTest::mouseClick(app.btn_restore, Qt::LeftButton);
-    while (app.countdown_running)
-        app.update_countdown();
+    press_restore_and_tick(app);
     QCOMPARE(app.status->text(), QStringLiteral("복구 완료"));
     const QPointer<QTimer> fired_before = app.countdown_job; // kept though it has fired
     QVERIFY(!fired_before.isNull());

@@ -1,4 +1,5 @@
 #include "app_window.h"
+#include "expected.h"
 #include "test_support.h"
 
 #include <QLabel>
@@ -6,18 +7,6 @@
 #include <QTest>
 
 namespace {
-
-const QStringList DEVELOPER_OPTIONS_OFF{
-    "shell", "settings", "put", "global", "development_settings_enabled", "0"};
-const QStringList USB_DEBUGGING_OFF{"shell", "settings", "put", "global", "adb_enabled", "0"};
-
-QString report(int code1, const QString& content1, int code2, const QString& content2) {
-    return QStringLiteral(
-               "개발자 옵션 종료 명령 실행\n\ndevelopment_settings_enabled 결과 코드: ") +
-           QString::number(code1) + QStringLiteral("\n내용:\n") + content1 +
-           QStringLiteral("\n\nadb_enabled 결과 코드: ") + QString::number(code2) +
-           QStringLiteral("\n내용:\n") + content2;
-}
 
 const QString NO_OUTPUT = QStringLiteral("출력 없음");
 const QString NO_DEVICE = QStringLiteral("error: no devices/emulators found");
@@ -49,33 +38,33 @@ void DeveloperOptionsTest::close_developer_options_data() {
     };
 
     QTest::newRow("both succeed without output")
-        << true << Reply{} << Reply{} << done << information(report(0, NO_OUTPUT, 0, NO_OUTPUT));
+        << true << Reply{} << Reply{} << done
+        << information(developer_options_report(0, NO_OUTPUT, 0, NO_OUTPUT));
     QTest::newRow("only the second fails")
         << true << Reply{.err = QStringLiteral("  settings: written\n")}
         << Reply{.err = QStringLiteral("Security exception: Permission denial\n"), .code = 255}
         << failed
-        << error(report(0, QStringLiteral("settings: written"), 255,
-                        QStringLiteral("Security exception: Permission denial")));
+        << error(developer_options_report(0, QStringLiteral("settings: written"), 255,
+                                          QStringLiteral("Security exception: Permission denial")));
     QTest::newRow("only the first fails")
         << true << Reply{.out = QStringLiteral("refused"), .code = 1} << Reply{} << failed
-        << error(report(1, QStringLiteral("refused"), 0, NO_OUTPUT));
-    QTest::newRow("no phone attached") << true << Reply{.err = NO_DEVICE + u'\n', .code = 1}
-                                       << Reply{.err = NO_DEVICE + u'\n', .code = 1} << failed
-                                       << error(report(1, NO_DEVICE, 1, NO_DEVICE));
+        << error(developer_options_report(1, QStringLiteral("refused"), 0, NO_OUTPUT));
+    QTest::newRow("no phone attached")
+        << true << Reply{.err = NO_DEVICE + u'\n', .code = 1}
+        << Reply{.err = NO_DEVICE + u'\n', .code = 1} << failed
+        << error(developer_options_report(1, NO_DEVICE, 1, NO_DEVICE));
     QTest::newRow("placeholders in the output are kept as they are")
         << true << Reply{.out = QStringLiteral("100% %2 %3")} << Reply{.out = QStringLiteral("%1")}
-        << done << information(report(0, QStringLiteral("100% %2 %3"), 0, QStringLiteral("%1")));
+        << done
+        << information(
+               developer_options_report(0, QStringLiteral("100% %2 %3"), 0, QStringLiteral("%1")));
 
     const Box missing{BoxKind::Error, QStringLiteral("ADB 오류"),
-                      QStringLiteral("adb.exe를 찾을 수 없습니다.\n\n현재 위치:\n") +
-                          FakeAdb::client_path() +
-                          QStringLiteral("\n\nexe 또는 py 파일과 같은 폴더에 아래 파일을 "
-                                         "넣어주세요.\n- adb.exe\n- AdbWinApi.dll\n- "
-                                         "AdbWinUsbApi.dll")};
+                      missing_client_text(FakeAdb::client_path())};
     const QString absent = QStringLiteral("adb.exe 없음");
     QTest::newRow("no client") << false << Reply{} << Reply{} << failed
                                << QList<Box>{missing, missing} +
-                                      error(report(1, absent, 1, absent));
+                                      error(developer_options_report(1, absent, 1, absent));
 }
 
 void DeveloperOptionsTest::close_developer_options() {

@@ -1,8 +1,8 @@
 // The program against Debian's real ADB client and an emulated phone on loopback.
 #include "adb_bridge.h"
 #include "app_window.h"
+#include "expected.h"
 #include "real_adb.h"
-#include "restore_commands.h"
 #include "test_support.h"
 
 #include <QLabel>
@@ -14,25 +14,11 @@ namespace {
 const QString HEADING = QStringLiteral("List of devices attached");
 const QString ENABLE_LINE = ENABLE.mid(1).join(u' ');
 const QString INSTALL_LINE = INSTALL.mid(1).join(u' ');
-const QString DEVELOPER_OPTIONS_LINE =
-    QStringLiteral("settings put global development_settings_enabled 0");
-const QString USB_DEBUGGING_LINE = QStringLiteral("settings put global adb_enabled 0");
+const QString DEVELOPER_OPTIONS_LINE = DEVELOPER_OPTIONS_OFF.mid(1).join(u' ');
+const QString USB_DEBUGGING_LINE = USB_DEBUGGING_OFF.mid(1).join(u' ');
 
 QString listed(const QString& serial, const QString& state) {
     return HEADING + u'\n' + serial + u'\t' + state;
-}
-
-void press_restore_and_tick(PlayStoreRestoreApp& app) {
-    QTest::mouseClick(app.btn_restore, Qt::LeftButton);
-    for (int tick = 0; app.countdown_running && tick <= 2 * COUNTDOWN_SECONDS; ++tick)
-        app.update_countdown();
-}
-
-QString developer_report(int code1, const QString& content1, int code2, const QString& content2) {
-    return QStringLiteral(
-               "개발자 옵션 종료 명령 실행\n\ndevelopment_settings_enabled 결과 코드: %1\n"
-               "내용:\n%2\n\nadb_enabled 결과 코드: %3\n내용:\n%4")
-        .arg(QString::number(code1), content1, QString::number(code2), content2);
 }
 
 QString refusal_text() {
@@ -215,13 +201,13 @@ void RealAdbTest::developer_options_off_data() {
     const QString no_device = QStringLiteral("error: no devices/emulators found");
     QTest::newRow("both written") << true << 0 << QStringLiteral("개발자 옵션 종료 완료")
                                   << Box{BoxKind::Information, QStringLiteral("완료"),
-                                         developer_report(0, none, 0, none)};
-    QTest::newRow("usb debugging refused")
-        << true << 255 << QStringLiteral("개발자 옵션 종료 오류")
-        << Box{BoxKind::Error, QStringLiteral("오류"), developer_report(0, none, 255, refusal)};
+                                         developer_options_report(0, none, 0, none)};
+    QTest::newRow("usb debugging refused") << true << 255 << QStringLiteral("개발자 옵션 종료 오류")
+                                           << Box{BoxKind::Error, QStringLiteral("오류"),
+                                                  developer_options_report(0, none, 255, refusal)};
     QTest::newRow("no phone") << false << 0 << QStringLiteral("개발자 옵션 종료 오류")
                               << Box{BoxKind::Error, QStringLiteral("오류"),
-                                     developer_report(1, no_device, 1, no_device)};
+                                     developer_options_report(1, no_device, 1, no_device)};
 }
 
 void RealAdbTest::developer_options_off() {

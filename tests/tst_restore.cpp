@@ -1,5 +1,5 @@
 #include "app_window.h"
-#include "restore_commands.h"
+#include "expected.h"
 #include "test_support.h"
 
 #include <QLabel>
@@ -8,33 +8,9 @@
 
 namespace {
 
-const QString COUNTING_STATUS =
-    QStringLiteral("플레이스토어 복구 중(약 1분정도 소요)... USB 연결이 끊기면 자동 취소됩니다.");
-
 bool all_buttons_enabled(const PlayStoreRestoreApp& app) {
     return app.btn_adb->isEnabled() && app.btn_restore->isEnabled() &&
            app.btn_dev_option->isEnabled() && app.btn_exit->isEnabled();
-}
-
-struct Countdown {
-    QStringList shown;            // every text the countdown line showed
-    bool gated_throughout = true; // only the exit button could be pressed while counting
-};
-
-// Presses the restore button and runs the ticks one after another, without waiting for
-// the timer.
-Countdown press_restore_and_tick(PlayStoreRestoreApp& app) {
-    Countdown countdown;
-    QTest::mouseClick(app.btn_restore, Qt::LeftButton);
-    while (app.countdown_running && countdown.shown.size() <= 2 * COUNTDOWN_SECONDS) {
-        countdown.shown << app.countdown_label->text();
-        countdown.gated_throughout &= !app.btn_adb->isEnabled() && !app.btn_restore->isEnabled() &&
-                                      !app.btn_dev_option->isEnabled() &&
-                                      app.btn_exit->isEnabled() &&
-                                      app.status->text() == COUNTING_STATUS;
-        app.update_countdown();
-    }
-    return countdown;
 }
 
 QStringList full_countdown() {

@@ -2,7 +2,9 @@
 
 #include "playstore_recovery.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
 
@@ -21,3 +23,25 @@ struct AppWindow {
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;
 };
+
+struct Countdown {
+    QStringList shown;            // every text the countdown line showed
+    bool gated_throughout = true; // only the exit button could be pressed while counting
+};
+
+// Presses the restore button and runs the ticks one after another, without waiting for
+// the timer.
+inline Countdown press_restore_and_tick(PlayStoreRestoreApp& app) {
+    const QString counting = QStringLiteral(
+        "플레이스토어 복구 중(약 1분정도 소요)... USB 연결이 끊기면 자동 취소됩니다.");
+    Countdown countdown;
+    QTest::mouseClick(app.btn_restore, Qt::LeftButton);
+    while (app.countdown_running && countdown.shown.size() <= 2 * COUNTDOWN_SECONDS) {
+        countdown.shown << app.countdown_label->text();
+        countdown.gated_throughout &= !app.btn_adb->isEnabled() && !app.btn_restore->isEnabled() &&
+                                      !app.btn_dev_option->isEnabled() &&
+                                      app.btn_exit->isEnabled() && app.status->text() == counting;
+        app.update_countdown();
+    }
+    return countdown;
+}
