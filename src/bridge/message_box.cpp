@@ -1,5 +1,6 @@
 #include "message_box.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 #include <utility>
@@ -18,6 +19,8 @@ void show_message_box(QWidget* parent, BoxKind kind, const QString& title, const
         handler(parent, kind, title, body);
         return;
     }
+    if (!parent)
+        parent = QApplication::activeWindow(); // centred over the program's window
     if (kind == BoxKind::Information)
         QMessageBox::information(parent, title, body);
     else
