@@ -1,8 +1,8 @@
 #include "real_adb.h"
 
-#include <QCoreApplication>
+#include "test_support.h"
+
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -80,15 +80,14 @@ RealAdb::RealAdb()
     , previous_port(qgetenv("ANDROID_ADB_SERVER_PORT")) {
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("ANDROID_ADB_SERVER_PORT", QByteArray::number(free_port()));
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("adb.exe");
-    QFile::remove(beside);
-    if (!QFile::link(QStringLiteral(REAL_ADB), beside))
+    QFile::remove(FakeAdb::client_path());
+    if (!QFile::link(QStringLiteral(REAL_ADB), FakeAdb::client_path()))
         qFatal("cannot link the real ADB client beside the test");
 }
 
 RealAdb::~RealAdb() {
     run({QStringLiteral("kill-server")});
-    QFile::remove(QDir(QCoreApplication::applicationDirPath()).filePath("adb.exe"));
+    QFile::remove(FakeAdb::client_path());
     qputenv("HOME", previous_home);
     if (previous_port.isEmpty())
         qunsetenv("ANDROID_ADB_SERVER_PORT");
