@@ -1,4 +1,5 @@
 #include "adb_bridge.h"
+#include "creation_flags.h"
 #include "expected.h"
 #include "test_support.h"
 
@@ -7,7 +8,9 @@
 #include <QFile>
 #include <QTest>
 
-#include <csignal>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 class BridgeTest : public QObject {
     Q_OBJECT
@@ -27,10 +30,13 @@ private slots:
     void killed_client_never_succeeds();
     void megabytes_on_both_streams();
     void background_process_holding_the_pipes();
+    void client_starts_without_a_console_window();
 };
 
 void BridgeTest::client_is_looked_for_beside_the_executable() {
     const QString dir = QCoreApplication::applicationDirPath();
+    // The build puts these tests in a folder named in Korean, with a space, as users have it.
+    QVERIFY2(dir.endsWith(QStringLiteral("/바탕 화면/플레이스토어 복구")), qPrintable(dir));
     QCOMPARE(QDir::fromNativeSeparators(app_dir()), dir);
     QCOMPARE(QDir::fromNativeSeparators(adb_path()), dir + QStringLiteral("/adb.exe"));
 
@@ -189,10 +195,10 @@ void BridgeTest::missing_client_opens_one_box_per_run() {
     const AdbResult result = run_adb({"devices"});
     QCOMPARE(result.code, 1);
     QCOMPARE(result.output, QStringLiteral("adb.exe 없음"));
-    const QString path = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
-                                                  QStringLiteral("/adb.exe"));
-    const QList<Box> expected{
-        {BoxKind::Error, QStringLiteral("ADB 오류"), missing_client_text(path)}};
+#ifdef Q_OS_WIN
+    QVERIFY(shown_client_path().endsWith(QStringLiteral("\\바탕 화면\\플레이스토어 복구\\adb.exe")));
+#endif
+    const QList<Box> expected{{BoxKind::Error, QStringLiteral("ADB 오류"), missing_client_text()}};
     QCOMPARE(boxes.boxes, expected);
 
     const DeviceCheck check = is_device_connected();
@@ -202,20 +208,29 @@ void BridgeTest::missing_client_opens_one_box_per_run() {
 }
 
 void BridgeTest::unstartable_client_data() {
-    QTest::addColumn<bool>("as_folder");
-    QTest::newRow("adb.exe is a folder") << true;
-    QTest::newRow("adb.exe is not executable") << false;
+    QTest::addColumn<QByteArray>("contents"); // empty: adb.exe is a folder
+    QTest::addColumn<bool>("executable");
+    QTest::newRow("adb.exe is a folder") << QByteArray() << true;
+    QTest::newRow("adb.exe holds no program") << QByteArray("not a program\n") << true;
+#ifndef Q_OS_WIN // permission bits do not stop a Windows program
+    QTest::newRow("adb.exe is not executable") << QByteArray("#!/bin/sh\nexit 0\n") << false;
+#endif
 }
 
 void BridgeTest::unstartable_client() {
-    QFETCH(bool, as_folder);
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, executable);
     FakeAdb fake;
-    if (as_folder) {
-        fake.remove_client();
+    fake.remove_client();
+    if (contents.isEmpty()) {
         QVERIFY(QDir().mkpath(FakeAdb::client_path()));
     } else {
-        QVERIFY(
-            QFile::setPermissions(FakeAdb::client_path(), QFile::ReadOwner | QFile::WriteOwner));
+        QFile client(FakeAdb::client_path());
+        QVERIFY(client.open(QIODevice::WriteOnly));
+        client.write(contents);
+        client.close();
+        const QFile::Permissions read_write = QFile::ReadOwner | QFile::WriteOwner;
+        QVERIFY(client.setPermissions(executable ? read_write | QFile::ExeOwner : read_write));
     }
     BoxRecorder boxes;
 
@@ -232,22 +247,33 @@ void BridgeTest::unstartable_client() {
 }
 
 void BridgeTest::killed_client_never_succeeds_data() {
-    QTest::addColumn<int>("signal");
-    QTest::newRow("SIGKILL") << int(SIGKILL);
-    QTest::newRow("SIGSEGV") << int(SIGSEGV);
-    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::addColumn<Death>("death");
+    QTest::addColumn<bool>("run_failure"); // whether the run itself counts as failed
+#ifdef Q_OS_WIN
+    QTest::newRow("access violation") << Death::Crash << true;
+    QTest::newRow("ended by another program, exit code 1") << Death::Kill << false;
+    QTest::newRow("ended at Ctrl+C") << Death::Terminate << true;
+#else
+    QTest::newRow("SIGSEGV") << Death::Crash << true;
+    QTest::newRow("SIGKILL") << Death::Kill << true;
+    QTest::newRow("SIGTERM") << Death::Terminate << true;
+#endif
 }
 
 void BridgeTest::killed_client_never_succeeds() {
-    QFETCH(int, signal);
+    QFETCH(Death, death);
+    QFETCH(bool, run_failure);
     FakeAdb fake;
     // The listing names a ready phone, but a client that died cannot vouch for it.
-    fake.on({"devices"}, {{.out = LISTING_READY, .code = 0, .signal = signal}});
+    fake.on({"devices"}, {{.out = LISTING_READY, .code = 0, .death = death}});
 
     const AdbResult result = run_adb({"devices"});
     QCOMPARE(result.code, 1);
-    QVERIFY2(result.output.startsWith(QStringLiteral("ADB 실행 실패: ")),
-             qPrintable(result.output));
+    if (run_failure)
+        QVERIFY2(result.output.startsWith(QStringLiteral("ADB 실행 실패: ")),
+                 qPrintable(result.output));
+    else // an exit code like any other, with what the client printed before
+        QCOMPARE(result.output, QStringLiteral("List of devices attached\nR58M12AB3CD\tdevice"));
 
     const DeviceCheck check = is_device_connected();
     QVERIFY(!check.connected);
@@ -275,15 +301,24 @@ void BridgeTest::background_process_holding_the_pipes() {
 
     const DeviceCheck check = is_device_connected();
 
-    QFile pid_file(FakeAdb::file_path("adb_background.pid"));
-    QVERIFY(pid_file.open(QIODevice::ReadOnly));
-    const qint64 pid = pid_file.readAll().toLongLong();
-    QVERIFY(pid > 0);
-    ::kill(static_cast<pid_t>(pid), SIGKILL);
-    pid_file.remove();
-
+    QVERIFY(fake.pipe_holder() > 0); // ended with the fixture
     QVERIFY(check.connected);
     QCOMPARE(check.output, QStringLiteral("List of devices attached\nR58M12AB3CD\tdevice"));
+}
+
+void BridgeTest::client_starts_without_a_console_window() {
+#ifdef Q_OS_WIN
+    FakeAdb fake;
+    fake.on({"devices"}, {{.out = LISTING_READY}});
+    CreationFlagsRecorder recorder;
+    QVERIFY(recorder.installed());
+
+    QCOMPARE(run_adb({"devices"}).code, 0);
+    QCOMPARE(recorder.flags().size(), 1);
+    QVERIFY(recorder.flags().first() & CREATE_NO_WINDOW);
+#else
+    QSKIP("Console windows are a Windows matter");
+#endif
 }
 
 QTEST_GUILESS_MAIN(BridgeTest)

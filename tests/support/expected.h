@@ -2,6 +2,7 @@
 
 // The command lines the program sends and the texts it shows, as the tests expect them.
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,7 +33,17 @@ inline QList<QStringList> whole_restore_calls() {
     return calls;
 }
 
-inline QString missing_client_text(const QString& path) {
+// Where the program says it looked for the client: beside the executable, written with
+// backslashes on Windows.
+inline QString shown_client_path() {
+    QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/adb.exe");
+#ifdef Q_OS_WIN
+    path.replace(u'/', u'\\');
+#endif
+    return path;
+}
+
+inline QString missing_client_text(const QString& path = shown_client_path()) {
     return QStringLiteral("adb.exe를 찾을 수 없습니다.\n\n현재 위치:\n") + path +
            QStringLiteral("\n\nexe 또는 py 파일과 같은 폴더에 아래 파일을 넣어주세요.\n"
                           "- adb.exe\n- AdbWinApi.dll\n- AdbWinUsbApi.dll");

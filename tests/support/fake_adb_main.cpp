@@ -1,129 +1,350 @@
 // A stand-in for the ADB client, installed as adb.exe beside the program under test.
 //
-// It reads its script from adb_script.json in its own folder and appends every call to
-// adb_calls.jsonl there. The script maps an argument vector to a list of replies; a call
-// gets the reply whose turn it is, counted over the earlier calls with the same arguments,
-// and the last reply repeats. Each reply may give standard output and error (as text or
-// base64 bytes, written `repeat` times), an exit code, a signal to die of, a delay before
-// exiting, and a background process that keeps the output pipes open after the exit.
+// It reads its script from a file in its own folder and appends every call to a record
+// there (both written and read by test_support.cpp; names in fake_adb_script.h). The script maps an
+// argument vector to a list of replies; a call gets the reply whose turn it is, counted
+// over the earlier calls with the same arguments, and the last reply repeats. Each reply
+// may give standard output and error (written `repeat` times), an exit code, a way to die,
+// a delay before exiting, and a background process that keeps the output pipes open after
+// the exit.
+//
+// Plain C++ without Qt, so that it starts quickly also under Wine. What differs between
+// Windows and POSIX systems is kept together in the first block below.
 
-#include <QByteArray>
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QThread>
+#include "fake_adb_script.h"
 
-#include <csignal>
+#include <chrono>
 #include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
-#ifdef Q_OS_UNIX
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <csignal>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-QJsonArray read_calls(const QString& log_path) {
-    QJsonArray calls;
-    QFile log(log_path);
-    if (log.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : log.readAll().split('\n'))
-            if (!line.isEmpty())
-                calls.append(QJsonDocument::fromJson(line).object());
-    }
-    return calls;
+using Args = std::vector<std::string>;
+
+// Passed to the background process started for `hold_pipes_ms`, which logs nothing.
+const char* const HOLD_PIPES_FLAG = "--fake-adb-hold-pipes";
+
+#ifdef _WIN32
+
+std::wstring widen(const std::string& text) {
+    std::wstring wide(text.size() + 1, L'\0');
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(),
+                                         static_cast<int>(wide.size()));
+    wide.resize(size > 0 ? static_cast<size_t>(size - 1) : 0);
+    return wide;
 }
 
-QJsonObject pick_reply(const QJsonArray& replies, int earlier_calls) {
+std::string narrow(const wchar_t* wide) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
+    text.resize(text.size() - 1);
+    return text;
+}
+
+std::string own_path() {
+    std::wstring path(32768, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return narrow(path.c_str());
+}
+
+// The arguments as the caller passed them, in UTF-8, without the program.
+Args arguments(int, char**) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    Args args;
+    for (int i = 1; i < count; ++i)
+        args.push_back(narrow(wide[i]));
+    LocalFree(wide);
+    return args;
+}
+
+FILE* open_file(const std::string& path, const wchar_t* mode) {
+    return _wfopen(widen(path).c_str(), mode);
+}
+
+void binary_standard_streams() {
+    _setmode(_fileno(stdout), _O_BINARY); // no \n to \r\n translation
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+// Only one instance at a time reads the record and appends to it.
+void lock_file(FILE* file) {
+    OVERLAPPED whole{};
+    LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), LOCKFILE_EXCLUSIVE_LOCK,
+               0, MAXDWORD, MAXDWORD, &whole);
+}
+
+long long own_pid() {
+    return GetCurrentProcessId();
+}
+
+// A process of our own that inherits the standard handles, as the real client's server does.
+long long start_pipe_holder(int hold_ms) {
+    std::wstring command = L"\"" + widen(own_path()) + L"\" " + widen(HOLD_PIPES_FLAG) + L" " +
+                           std::to_wstring(hold_ms);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                        nullptr, nullptr, &startup, &process))
+        return 0;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return process.dwProcessId;
+}
+
+LONG WINAPI end_at_unhandled_exception(EXCEPTION_POINTERS*) {
+    return EXCEPTION_EXECUTE_HANDLER; // the process ends with the exception code, no debugger
+}
+
+void die(Death death) {
+    switch (death) {
+    case Death::Crash:
+        SetUnhandledExceptionFilter(end_at_unhandled_exception);
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+        break;
+    case Death::Kill: // as the task manager ends a process
+        TerminateProcess(GetCurrentProcess(), 1);
+        break;
+    case Death::Terminate: // as a console program ends at Ctrl+C
+        TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+        break;
+    case Death::None:
+        break;
+    }
+}
+
+#else
+
+std::string own_path() {
+    std::string path(4096, '\0');
+    const ssize_t size = readlink("/proc/self/exe", path.data(), path.size());
+    path.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    return path;
+}
+
+Args arguments(int argc, char** argv) {
+    return Args(argv + 1, argv + argc);
+}
+
+FILE* open_file(const std::string& path, const wchar_t* mode) {
+    const std::string narrow_mode(mode, mode + std::char_traits<wchar_t>::length(mode));
+    return std::fopen(path.c_str(), narrow_mode.c_str());
+}
+
+void binary_standard_streams() {}
+
+void lock_file(FILE* file) {
+    flock(fileno(file), LOCK_EX);
+}
+
+long long own_pid() {
+    return getpid();
+}
+
+long long start_pipe_holder(int hold_ms) {
+    const pid_t pid = fork();
+    if (pid == 0) { // keeps the inherited standard output and error open while it sleeps
+        std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms));
+        _exit(0);
+    }
+    return pid;
+}
+
+void die(Death death) {
+    switch (death) {
+    case Death::Crash:
+        std::raise(SIGSEGV);
+        break;
+    case Death::Kill:
+        std::raise(SIGKILL);
+        break;
+    case Death::Terminate:
+        std::raise(SIGTERM);
+        break;
+    case Death::None:
+        break;
+    }
+}
+
+#endif
+
+// Texts travel as "x" followed by their bytes in hex, so that none is empty or has spaces.
+std::string decode(const std::string& field) {
+    std::string bytes;
+    for (size_t i = 1; i + 1 < field.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(field.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+std::string encode(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string field = "x";
+    for (const unsigned char byte : bytes) {
+        field += digits[byte >> 4];
+        field += digits[byte & 15];
+    }
+    return field;
+}
+
+std::string read_all(FILE* file) {
+    std::string text;
+    char buffer[4096];
+    for (size_t size; (size = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, size);
+    return text;
+}
+
+std::vector<std::string> fields_of(const std::string& line) {
+    std::istringstream stream(line);
+    std::vector<std::string> fields;
+    for (std::string field; stream >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+using Reply = std::map<std::string, std::string>;
+
+int number(const Reply& reply, const std::string& name, int fallback) {
+    const auto found = reply.find(name);
+    return found == reply.end() ? fallback : std::stoi(found->second);
+}
+
+std::string text(const Reply& reply, const std::string& name) {
+    const auto found = reply.find(name);
+    return found == reply.end() ? std::string() : decode(found->second);
+}
+
+// Script lines: "command <arg>..." followed by its "reply <name>=<value>..." lines.
+bool find_replies(const std::string& script, const Args& args, std::vector<Reply>& replies) {
+    std::istringstream lines(script);
+    bool in_command = false, found = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields = fields_of(line);
+        if (fields.empty())
+            continue;
+        if (fields[0] == "command") {
+            if (found)
+                break;
+            Args command;
+            for (size_t i = 1; i < fields.size(); ++i)
+                command.push_back(decode(fields[i]));
+            in_command = found = command == args;
+        } else if (fields[0] == "reply" && in_command) {
+            Reply reply;
+            for (size_t i = 1; i < fields.size(); ++i) {
+                const size_t equals = fields[i].find('=');
+                reply[fields[i].substr(0, equals)] = fields[i].substr(equals + 1);
+            }
+            replies.push_back(reply);
+        }
+    }
+    return found;
+}
+
+Reply pick_reply(const std::vector<Reply>& replies, int earlier_calls) {
     int turn = earlier_calls;
-    for (const QJsonValue& value : replies) {
-        const QJsonObject reply = value.toObject();
-        const int times = reply.value(QLatin1String("times")).toInt(1);
+    for (const Reply& reply : replies) {
+        const int times = number(reply, "times", 1);
         if (turn < times)
             return reply;
         turn -= times;
     }
-    return replies.isEmpty() ? QJsonObject() : replies.last().toObject();
+    return replies.empty() ? Reply() : replies.back();
 }
 
-QByteArray stream_bytes(const QJsonObject& reply, const QString& name) {
-    const QJsonValue base64 = reply.value(name + QLatin1String("_base64"));
-    if (base64.isString())
-        return QByteArray::fromBase64(base64.toString().toLatin1());
-    return reply.value(name).toString().toUtf8();
+// Appends this call to the record as "<started ms> <pid> <arg>..." and returns how many
+// earlier calls had the same arguments.
+int record_call(const std::string& log_path, const Args& args) {
+    FILE* log = open_file(log_path, L"a+b");
+    if (!log)
+        return 0;
+    lock_file(log);
+    std::fseek(log, 0, SEEK_SET);
+    std::istringstream lines(read_all(log));
+    int earlier_calls = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> fields = fields_of(line);
+        Args logged;
+        for (size_t i = 2; i < fields.size(); ++i)
+            logged.push_back(decode(fields[i]));
+        earlier_calls += fields.size() >= 2 && logged == args;
+    }
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    std::string line = std::to_string(now.count()) + ' ' + std::to_string(own_pid());
+    for (const std::string& arg : args)
+        line += ' ' + encode(arg);
+    line += '\n';
+    std::fseek(log, 0, SEEK_END);
+    std::fwrite(line.data(), 1, line.size(), log);
+    std::fclose(log); // also releases the lock
+    return earlier_calls;
 }
 
-void write_all(FILE* stream, const QByteArray& bytes, int repeat) {
+void write_repeatedly(FILE* stream, const std::string& bytes, int repeat) {
     for (int i = 0; i < repeat; ++i)
-        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+        std::fwrite(bytes.data(), 1, bytes.size(), stream);
     std::fflush(stream);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
-    const QDir folder(QCoreApplication::applicationDirPath());
-    const QString log_path = folder.filePath(QStringLiteral("adb_calls.jsonl"));
-
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
-    const QJsonArray args_json = QJsonArray::fromStringList(args);
-
-    const QJsonArray calls = read_calls(log_path);
-    int earlier_calls = 0;
-    for (const QJsonValue& call : calls)
-        earlier_calls += call.toObject().value(QLatin1String("args")).toArray() == args_json;
-
-    QFile log(log_path);
-    if (log.open(QIODevice::Append)) {
-        const QJsonObject call{{"args", args_json},
-                               {"started_ms", QDateTime::currentMSecsSinceEpoch()}};
-        log.write(QJsonDocument(call).toJson(QJsonDocument::Compact) + '\n');
-        log.close();
+    const Args args = arguments(argc, argv);
+    if (args.size() == 2 && args[0] == HOLD_PIPES_FLAG) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(args[1])));
+        return 0;
     }
+    binary_standard_streams();
 
-    QFile script_file(folder.filePath(QStringLiteral("adb_script.json")));
-    script_file.open(QIODevice::ReadOnly);
-    const QJsonArray commands = QJsonDocument::fromJson(script_file.readAll()).array();
-    QJsonObject reply;
-    bool scripted = false;
-    for (const QJsonValue& value : commands) {
-        const QJsonObject command = value.toObject();
-        if (command.value(QLatin1String("args")).toArray() == args_json) {
-            reply = pick_reply(command.value(QLatin1String("replies")).toArray(), earlier_calls);
-            scripted = true;
-            break;
-        }
+    const std::string self = own_path();
+    const std::string folder = self.substr(0, self.find_last_of("/\\") + 1);
+    const int earlier_calls = record_call(folder + FAKE_ADB_CALLS, args);
+
+    std::string script;
+    if (FILE* file = open_file(folder + FAKE_ADB_SCRIPT, L"rb")) {
+        script = read_all(file);
+        std::fclose(file);
     }
-    if (!scripted) {
-        std::fprintf(stderr, "fake adb: no reply scripted for: %s\n", qPrintable(args.join(' ')));
+    std::vector<Reply> replies;
+    if (!find_replies(script, args, replies)) {
+        std::string line;
+        for (const std::string& arg : args)
+            line += ' ' + arg;
+        std::fprintf(stderr, "fake adb: no reply scripted for:%s\n", line.c_str());
         return 99;
     }
+    const Reply reply = pick_reply(replies, earlier_calls);
 
-    const int repeat = reply.value(QLatin1String("repeat")).toInt(1);
-    write_all(stdout, stream_bytes(reply, QStringLiteral("stdout")), repeat);
-    write_all(stderr, stream_bytes(reply, QStringLiteral("stderr")), repeat);
+    const int repeat = number(reply, "repeat", 1);
+    write_repeatedly(stdout, text(reply, "stdout"), repeat);
+    write_repeatedly(stderr, text(reply, "stderr"), repeat);
 
-#ifdef Q_OS_UNIX
-    if (const int hold_ms = reply.value(QLatin1String("hold_pipes_ms")).toInt(); hold_ms > 0) {
-        const pid_t pid = fork();
-        if (pid == 0) { // keeps the inherited stdout and stderr open while it sleeps
-            ::usleep(static_cast<useconds_t>(hold_ms) * 1000);
-            ::_exit(0);
+    if (const int hold_ms = number(reply, "hold_pipes_ms", 0); hold_ms > 0) {
+        const long long pid = start_pipe_holder(hold_ms);
+        if (FILE* pid_file = open_file(folder + FAKE_ADB_PIPE_HOLDER, L"wb")) {
+            std::fputs(std::to_string(pid).c_str(), pid_file);
+            std::fclose(pid_file);
         }
-        QFile pid_file(folder.filePath(QStringLiteral("adb_background.pid")));
-        if (pid_file.open(QIODevice::WriteOnly))
-            pid_file.write(QByteArray::number(pid));
     }
-#endif
-
-    if (const int sleep_ms = reply.value(QLatin1String("sleep_ms")).toInt(); sleep_ms > 0)
-        QThread::msleep(static_cast<unsigned long>(sleep_ms));
-    if (const int signal_number = reply.value(QLatin1String("signal")).toInt(); signal_number > 0)
-        std::raise(signal_number);
-    return reply.value(QLatin1String("code")).toInt(0);
+    if (const int sleep_ms = number(reply, "sleep_ms", 0); sleep_ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
+    die(static_cast<Death>(number(reply, "death", 0)));
+    return number(reply, "code", 0);
 }

@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTest>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <csignal>
+#endif
 
 namespace {
 
@@ -16,32 +19,56 @@ QString in_app_dir(const QString& name) {
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
-QJsonObject to_json(const Reply& reply) {
-    QJsonObject object{{"code", reply.code},         {"times", reply.times},
-                       {"repeat", reply.repeat},     {"signal", reply.signal},
-                       {"sleep_ms", reply.sleep_ms}, {"hold_pipes_ms", reply.hold_pipes_ms}};
-    if (reply.out_bytes.isEmpty())
-        object.insert("stdout", reply.out);
-    else
-        object.insert("stdout_base64", QString::fromLatin1(reply.out_bytes.toBase64()));
-    if (reply.err_bytes.isEmpty())
-        object.insert("stderr", reply.err);
-    else
-        object.insert("stderr_base64", QString::fromLatin1(reply.err_bytes.toBase64()));
-    return object;
+// Texts travel to and from the fake client as "x" followed by their bytes in hex.
+QByteArray encode(const QByteArray& bytes) {
+    return 'x' + bytes.toHex();
+}
+
+QByteArray decode(const QByteArray& field) {
+    return QByteArray::fromHex(field.mid(1));
+}
+
+QByteArray script_line(const Reply& reply) {
+    const QByteArray out = reply.out_bytes.isEmpty() ? reply.out.toUtf8() : reply.out_bytes;
+    const QByteArray err = reply.err_bytes.isEmpty() ? reply.err.toUtf8() : reply.err_bytes;
+    return QStringLiteral("reply times=%1 code=%2 repeat=%3 death=%4 sleep_ms=%5 hold_pipes_ms=%6 ")
+               .arg(reply.times)
+               .arg(reply.code)
+               .arg(reply.repeat)
+               .arg(int(reply.death))
+               .arg(reply.sleep_ms)
+               .arg(reply.hold_pipes_ms)
+               .toLatin1() +
+           "stdout=" + encode(out) + " stderr=" + encode(err) + '\n';
+}
+
+void end_process(qint64 pid) {
+#ifdef Q_OS_WIN
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
+        TerminateProcess(process, 1);
+        CloseHandle(process);
+    }
+#else
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+#endif
 }
 
 } // namespace
 
 FakeAdb::FakeAdb() {
     remove_client();
-    QFile::remove(in_app_dir("adb_calls.jsonl"));
-    if (!QFile::copy(QStringLiteral(FAKE_ADB_BINARY), client_path()))
+    QFile::remove(in_app_dir(FAKE_ADB_CALLS));
+    QFile::remove(in_app_dir(FAKE_ADB_PIPE_HOLDER));
+    // The build puts the client's binary beside each test executable.
+    if (!QFile::copy(in_app_dir(QStringLiteral(FAKE_ADB_FILE_NAME)), client_path()))
         qFatal("cannot place the fake ADB client at %s", qPrintable(client_path()));
     write_script();
 }
 
 FakeAdb::~FakeAdb() {
+    if (const qint64 pid = pipe_holder())
+        end_process(pid);
+    QFile::remove(in_app_dir(FAKE_ADB_PIPE_HOLDER));
     remove_client();
 }
 
@@ -51,6 +78,11 @@ QString FakeAdb::client_path() {
 
 QString FakeAdb::file_path(const QString& name) {
     return in_app_dir(name);
+}
+
+qint64 FakeAdb::pipe_holder() const {
+    QFile file(in_app_dir(FAKE_ADB_PIPE_HOLDER));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
 }
 
 void FakeAdb::remove_client() {
@@ -67,33 +99,34 @@ void FakeAdb::on(const QStringList& args, const QList<Reply>& replies) {
 }
 
 void FakeAdb::write_script() const {
-    QJsonArray script;
+    QByteArray script;
     for (const auto& [args, replies] : commands) {
-        QJsonArray replies_json;
+        script += "command";
+        for (const QString& arg : args)
+            script += ' ' + encode(arg.toUtf8());
+        script += '\n';
         for (const Reply& reply : replies)
-            replies_json.append(to_json(reply));
-        script.append(
-            QJsonObject{{"args", QJsonArray::fromStringList(args)}, {"replies", replies_json}});
+            script += script_line(reply);
     }
-    QFile file(in_app_dir("adb_script.json"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile file(in_app_dir(FAKE_ADB_SCRIPT));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(script) != script.size())
         qFatal("cannot write the fake ADB client's script");
-    file.write(QJsonDocument(script).toJson());
 }
 
+// Each line of the record: "<started ms> <process id> <arg>...".
 QList<Call> FakeAdb::calls() const {
     QList<Call> calls;
-    QFile log(in_app_dir("adb_calls.jsonl"));
+    QFile log(in_app_dir(FAKE_ADB_CALLS));
     if (!log.open(QIODevice::ReadOnly))
         return calls;
     for (const QByteArray& line : log.readAll().split('\n')) {
-        if (line.isEmpty())
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 2)
             continue;
-        const QJsonObject call = QJsonDocument::fromJson(line).object();
         QStringList args;
-        for (const QJsonValue& arg : call.value("args").toArray())
-            args << arg.toString();
-        calls.append({args, call.value("started_ms").toInteger()});
+        for (qsizetype i = 2; i < fields.size(); ++i)
+            args << QString::fromUtf8(decode(fields[i]));
+        calls.append({args, fields[0].toLongLong()});
     }
     return calls;
 }

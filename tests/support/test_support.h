@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fake_adb_script.h"
 #include "message_box.h"
 
 #include <QByteArray>
@@ -22,9 +23,9 @@ struct Reply {
     QByteArray out_bytes; // raw standard output, used instead of `out` when not empty
     QByteArray err_bytes;
     int repeat = 1; // how often each stream is written
-    int signal = 0;
+    Death death = Death::None;
     int sleep_ms = 0;
-    int hold_pipes_ms = 0;
+    int hold_pipes_ms = 0; // how long a background process keeps the output pipes open
 };
 
 struct Call {
@@ -33,7 +34,8 @@ struct Call {
 };
 
 // The fake ADB client, placed as adb.exe beside the test executable, where the program
-// looks for the real one. Each instance starts from an empty script and call record.
+// looks for the real one. Each instance starts from an empty script and call record, and
+// ends a background process left holding the pipes.
 class FakeAdb {
 public:
     FakeAdb();
@@ -45,6 +47,7 @@ public:
     void remove_client(); // as if adb.exe had never been put there
     static QString client_path();
     static QString file_path(const QString& name); // a file beside the client
+    qint64 pipe_holder() const; // the background process's id, or 0 when none was started
     QList<Call> calls() const;
     QList<QStringList> call_args() const;
 

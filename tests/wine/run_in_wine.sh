@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the Windows build's programs under Wine, headless, in a prefix of the tests' own.
+# usage: run_in_wine.sh create|end PREFIX DLL_DIRS
+#        run_in_wine.sh run PREFIX DLL_DIRS PROGRAM [ARGUMENT...]
+# DLL_DIRS: Linux folders, separated by ":", where Windows looks for the DLLs.
+set -euo pipefail
+action=$1
+prefix=$2
+dll_dirs=$3
+shift 3
+
+windows_path() { echo "Z:${1//\//\\}"; }
+
+export WINEPREFIX=$prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer
+IFS=: read -ra dirs <<<"$dll_dirs"
+WINEPATH=
+for dir in "${dirs[@]}"; do WINEPATH+="$(windows_path "$dir");"; done
+export WINEPATH
+# Wine needs a UTF-8 locale to load programs from folders named in Korean.
+[[ $(locale charmap 2>/dev/null) == UTF-8 ]] || export LC_ALL=C.UTF-8
+
+case $action in
+create)
+    [[ -d $prefix ]] && wineserver --kill 2>/dev/null || true
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
+    # One server with its system processes for all the tests, kept until `end`, and started
+    # away from this script's output: every process a test starts would otherwise inherit
+    # the test's output pipe when it brings them up, and ctest wait for them to end.
+    wineserver --persistent </dev/null >/dev/null 2>&1
+    wineboot --init </dev/null >/dev/null 2>&1
+    # Qt's offscreen platform reads its fonts from one flat folder.
+    mkdir -p "$prefix/fonts"
+    find /usr/share/fonts/truetype/dejavu /usr/share/fonts/truetype/nanum -name '*.ttf' \
+        -exec ln -sf {} "$prefix/fonts/" \; 2>/dev/null
+    ls "$prefix"/fonts/NanumGothic.ttf >/dev/null
+    # Wine passes on no Unix variable whose name starts with QT_; these reach every program
+    # of the prefix. Without a console Qt would log to the debugger, not standard error,
+    # and Qt Test report there instead of on standard output.
+    environment() { wine reg add 'HKCU\Environment' /v "$1" /d "$2" /f </dev/null >/dev/null 2>&1; }
+    environment QT_FORCE_STDERR_LOGGING 1
+    environment QT_QPA_PLATFORM offscreen
+    environment QT_QPA_FONTDIR "$(windows_path "$prefix/fonts")"
+    wine reg query 'HKCU\Environment' /v QT_QPA_PLATFORM </dev/null 2>/dev/null | grep -q offscreen
+    ;;
+run)
+    exec wine "$@"
+    ;;
+end)
+    wineserver --kill 2>/dev/null || true
+    ;;
+esac

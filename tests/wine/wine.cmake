@@ -1,0 +1,23 @@
+# The Windows build's tests run under Debian's Wine, in a prefix of their own that the
+# wine_prefix test makes afresh and the wine_prefix_end test stops.
+include(${PROJECT_SOURCE_DIR}/cmake/mingw_runtime.cmake)
+
+set(wine_prefix ${CMAKE_BINARY_DIR}/wine-prefix)
+set(dll_dirs ${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS})
+foreach(dll IN LISTS MINGW_RUNTIME_DLLS)
+    get_filename_component(dir ${dll} DIRECTORY)
+    file(REAL_PATH ${dir} dir)
+    list(APPEND dll_dirs ${dir})
+endforeach()
+list(REMOVE_DUPLICATES dll_dirs)
+list(JOIN dll_dirs : dll_path)
+
+set(run_in_wine ${CMAKE_CURRENT_LIST_DIR}/run_in_wine.sh)
+set(CMAKE_CROSSCOMPILING_EMULATOR bash ${run_in_wine} run ${wine_prefix} ${dll_path})
+set(TEST_NAME_SUFFIX _windows)
+set(TEST_PROPERTIES FIXTURES_REQUIRED wine)
+
+add_test(NAME wine_prefix COMMAND bash ${run_in_wine} create ${wine_prefix} ${dll_path})
+add_test(NAME wine_prefix_end COMMAND bash ${run_in_wine} end ${wine_prefix} ${dll_path})
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+set_tests_properties(wine_prefix_end PROPERTIES FIXTURES_CLEANUP wine)
