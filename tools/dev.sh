@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # On Debian 12: installs whatever the build lacks, builds, then opens the program
-# ("run", the default), runs every test ("test") or runs the benchmarks ("bench").
+# ("run", the default), runs every test ("test"), runs the benchmarks ("bench") or builds
+# the program for Windows ("windows").
+#
+# "test" and "windows" also build Qt for Windows once (tools/windows_qt.sh, cached outside
+# the checkout) and the program and its tests with it in build-windows/; "test" runs the
+# Windows tests there under Wine, after the Linux ones in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-run}
 case "$mode" in
-run | test | bench) ;;
-*) echo "usage: $0 [run|test|bench]" >&2; exit 2 ;;
+run | test | bench | windows) ;;
+*) echo "usage: $0 [run|test|bench|windows]" >&2; exit 2 ;;
 esac
 
 packages=(g++ make cmake qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
@@ -15,7 +20,9 @@ packages=(g++ make cmake qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
 # ADB client against a phone emulated in Python.
 [[ $mode == test ]] && packages+=(dpkg-dev file xvfb xdotool python3)
 # The tests build the benchmarks too, to prove they compile.
-[[ $mode != run ]] && packages+=(libbenchmark-dev)
+[[ $mode == test || $mode == bench ]] && packages+=(libbenchmark-dev)
+# The Windows tests run under Wine.
+[[ $mode == test ]] && packages+=(wine wine64)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
@@ -30,6 +37,21 @@ if ((${#missing[@]})); then
         apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+build_for_windows() {
+    local qt_prefix
+    qt_prefix=$(bash tools/windows_qt.sh)
+    cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+        -DBUILD_TESTING="$([[ $mode == test ]] && echo ON || echo OFF)" -DBUILD_BENCHMARKS=OFF
+    cmake --build build-windows --parallel "$(nproc)"
+}
+
+if [[ $mode == windows ]]; then
+    build_for_windows
+    exit 0
+fi
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build --parallel "$(nproc)"
 
@@ -39,5 +61,10 @@ fi
 if [[ $mode == bench ]]; then
     exec build/bench/bench_adb --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 fi
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
+build_for_windows
+status=0
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)") ||
+    status=$?
+echo "Windows build, under Wine:"
+(cd build-windows && ctest --output-on-failure --parallel "$(nproc)") || status=$?
+exit "$status"

@@ -4,6 +4,7 @@
 # with the fake ADB client beside it to see it answer the "adb 연결" button.
 # usage: check_package.sh BUILD_DIR FAKE_ADB
 set -euo pipefail
+. "$(dirname "$0")/../support/fake_adb.sh"
 build=$1
 fake_adb=$2
 scratch=$(mktemp -d)
@@ -60,8 +61,7 @@ echo "cmake --install lays out the same files"
 program_dir="$scratch/deb/usr/lib/playstore-recovery"
 rm "$program_dir/adb.exe"
 cp "$fake_adb" "$program_dir/adb.exe"
-printf '[{"args":["devices"],"replies":[{"stdout":"List of devices attached\\nPKG0001\\tdevice\\n"}]}]' \
-    >"$program_dir/adb_script.json"
+fake_adb_lists_ready_phone "$program_dir" PKG0001
 
 exec 3>"$scratch/display"
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
@@ -78,6 +78,6 @@ sleep 1
 xdotool mousemove --window "$window" 145 111 click 1 # the "adb 연결" button
 timeout 30 xdotool search --sync --name '^ADB 연결$' >/dev/null ||
     fail "no 'ADB 연결' box after pressing 'adb 연결'"
-grep -q '"args":\["devices"\]' "$program_dir/adb_calls.jsonl" ||
+fake_adb_was_called_with "$program_dir" devices ||
     fail "the client beside the program was not asked for the listing"
 echo "the unpacked program ran the adb.exe beside it and reported a ready phone"

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 // The program's window as main sets it up, shown and exposed. The window may be closed,
@@ -41,6 +42,10 @@ inline Countdown press_restore_and_tick(PlayStoreRestoreApp& app) {
         countdown.gated_throughout &= !app.btn_adb->isEnabled() && !app.btn_restore->isEnabled() &&
                                       !app.btn_dev_option->isEnabled() &&
                                       app.btn_exit->isEnabled() && app.status->text() == counting;
+        // As if the armed timer had fired: a stale one left running would tick again later,
+        // from whichever event loop runs next.
+        if (app.countdown_job)
+            app.countdown_job->stop();
         app.update_countdown();
     }
     return countdown;
