@@ -196,7 +196,8 @@ void BridgeTest::missing_client_opens_one_box_per_run() {
     QCOMPARE(result.code, 1);
     QCOMPARE(result.output, QStringLiteral("adb.exe 없음"));
 #ifdef Q_OS_WIN
-    QVERIFY(shown_client_path().endsWith(QStringLiteral("\\바탕 화면\\플레이스토어 복구\\adb.exe")));
+    QVERIFY(
+        shown_client_path().endsWith(QStringLiteral("\\바탕 화면\\플레이스토어 복구\\adb.exe")));
 #endif
     const QList<Box> expected{{BoxKind::Error, QStringLiteral("ADB 오류"), missing_client_text()}};
     QCOMPARE(boxes.boxes, expected);

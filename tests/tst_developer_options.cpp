@@ -59,8 +59,7 @@ void DeveloperOptionsTest::close_developer_options_data() {
         << information(
                developer_options_report(0, QStringLiteral("100% %2 %3"), 0, QStringLiteral("%1")));
 
-    const Box missing{BoxKind::Error, QStringLiteral("ADB 오류"),
-                      missing_client_text()};
+    const Box missing{BoxKind::Error, QStringLiteral("ADB 오류"), missing_client_text()};
     const QString absent = QStringLiteral("adb.exe 없음");
     QTest::newRow("no client") << false << Reply{} << Reply{} << failed
                                << QList<Box>{missing, missing} +

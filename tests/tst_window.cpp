@@ -2,6 +2,8 @@
 #include "app_window.h"
 #include "test_support.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -46,6 +48,14 @@ void WindowTest::initial_state() {
     AppWindow window;
     const PlayStoreRestoreApp& app = window.app;
     QCOMPARE(window.root->windowTitle(), QStringLiteral("플레이 스토어 복구 프로그램"));
+    // The program's own icon, from its resources, in the sizes title bars and task bars use.
+    const QIcon icon = window.root->windowIcon();
+    QVERIFY(!icon.isNull());
+    for (const int size : {16, 32, 256})
+        QCOMPARE(icon.pixmap(size).deviceIndependentSize(), QSizeF(size, size));
+    const QImage image = icon.pixmap(256).toImage();
+    QCOMPARE(image.pixelColor(62, 128), QColor("#1f2937"));    // the phone's frame
+    QCOMPARE(image.pixelColor(4, 4), QColor(Qt::transparent)); // around it
     QCOMPARE(window.root->size(), QSize(520, 330));
     QCOMPARE(window.root->minimumSize(), QSize(520, 330));
     QCOMPARE(window.root->maximumSize(), QSize(520, 330));

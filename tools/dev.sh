@@ -21,8 +21,8 @@ packages=(g++ make cmake qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
 [[ $mode == test ]] && packages+=(dpkg-dev file xvfb xdotool python3)
 # The tests build the benchmarks too, to prove they compile.
 [[ $mode == test || $mode == bench ]] && packages+=(libbenchmark-dev)
-# The Windows tests run under Wine.
-[[ $mode == test ]] && packages+=(wine wine64)
+# The Windows tests run under Wine; the ZIP is unzipped, started and looked into.
+[[ $mode == test ]] && packages+=(wine wine64 unzip icoutils x11-utils)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||

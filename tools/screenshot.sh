@@ -1,16 +1,47 @@
 #!/usr/bin/env bash
 # Takes a screenshot of the built program under Xvfb (packages xvfb, xdotool, imagemagick).
 # usage: tools/screenshot.sh OUT.png [XDOTOOL-ARGS...]   e.g. mousemove 145 111 click 1
+#        tools/screenshot.sh --windows PERCENT OUT.png [XDOTOOL-ARGS...]
+# The second form shows the Windows ZIP (bash tools/dev.sh windows), unzipped into a fresh
+# Wine prefix whose display scale is PERCENT (100, or 200 for LogPixels 192); it also
+# needs wine.
 set -euo pipefail
-out=$1
+here=$(cd "$(dirname "$0")" && pwd)
+windows=
+if [[ ${1:-} == --windows ]]; then
+    windows=$2
+    shift 2
+fi
+out=$(realpath "$1")
 shift
+
+if [[ -n $windows ]]; then
+    . "$here/../tests/wine/wine_desktop.sh"
+    scratch=$(mktemp -d)
+    start_wine_desktop "$scratch" $((windows * 96 / 100))
+    trap 'stop_wine_desktop; rm -rf "$scratch"' EXIT # replaces the desktop's own
+    folder="$(wine_desktop_folder)/플레이스토어 복구"
+    mkdir -p "$folder"
+    unzip -q "$(ls "$here"/../build-windows/playstore-recovery-*-win64.zip)" -d "$scratch/zip"
+    cp -r "$scratch"/zip/*/. "$folder/"
+    (cd "$folder" && exec wine playstore_recovery.exe </dev/null >/dev/null 2>&1) &
+    window=$(timeout 60 xdotool search --sync --name '^플레이 스토어 복구 프로그램$' | head -n 1)
+    sleep 3
+    if (($#)); then
+        xdotool "$@"
+        sleep 2
+    fi
+    import -window "$window" "$out"
+    exit 0
+fi
+
 display=:${SCREENSHOT_DISPLAY:-77}
 Xvfb "$display" -screen 0 520x330x24 >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null' EXIT
 export DISPLAY=$display
 sleep 1
-"$(dirname "$0")/../build/src/app/playstore_recovery" &
+"$here/../build/src/app/playstore_recovery" &
 app=$!
 sleep 2
 if (($#)); then

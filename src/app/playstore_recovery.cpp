@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -62,6 +63,7 @@ bool run_restore_command(const QStringList& args) {
 PlayStoreRestoreApp::PlayStoreRestoreApp(QWidget* root_window)
     : root(root_window) {
     root->setWindowTitle(QStringLiteral("플레이 스토어 복구 프로그램"));
+    root->setWindowIcon(QIcon(QStringLiteral(":/playstore-recovery.png")));
     root->setFixedSize(520, 330);
     QPalette palette = root->palette();
     palette.setColor(QPalette::Window, BACKGROUND);

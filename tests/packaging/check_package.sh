@@ -42,7 +42,12 @@ expected='./bin
 ./lib/playstore-recovery/playstore_recovery
 ./share
 ./share/applications
-./share/applications/playstore-recovery.desktop'
+./share/applications/playstore-recovery.desktop
+./share/icons
+./share/icons/hicolor
+./share/icons/hicolor/scalable
+./share/icons/hicolor/scalable/apps
+./share/icons/hicolor/scalable/apps/playstore-recovery.svg'
 [[ $(listing "$scratch/deb/usr") == "$expected" ]] ||
     fail "unexpected package contents:"$'\n'"$(listing "$scratch/deb/usr")"
 [[ -z $(ls -A "$scratch/deb" | grep -v '^usr$') ]] || fail "files outside /usr"
@@ -50,6 +55,8 @@ grep -qx 'Name=플레이 스토어 복구 프로그램' "$scratch/deb/usr/share/
     fail "the desktop entry lacks the program's title"
 grep -qx 'Exec=playstore-recovery' "$scratch/deb/usr/share/applications/playstore-recovery.desktop" ||
     fail "the desktop entry does not start the launcher"
+grep -qx 'Icon=playstore-recovery' "$scratch/deb/usr/share/applications/playstore-recovery.desktop" ||
+    fail "the desktop entry does not show the program's icon"
 echo "package contents as expected"
 
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null

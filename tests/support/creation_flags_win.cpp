@@ -11,10 +11,9 @@ decltype(&CreateProcessW) real_create_process = nullptr;
 
 BOOL WINAPI recording_create_process(LPCWSTR application, LPWSTR command_line,
                                      LPSECURITY_ATTRIBUTES process_attributes,
-                                     LPSECURITY_ATTRIBUTES thread_attributes,
-                                     BOOL inherit_handles, DWORD flags, LPVOID environment,
-                                     LPCWSTR directory, LPSTARTUPINFOW startup,
-                                     LPPROCESS_INFORMATION information) {
+                                     LPSECURITY_ATTRIBUTES thread_attributes, BOOL inherit_handles,
+                                     DWORD flags, LPVOID environment, LPCWSTR directory,
+                                     LPSTARTUPINFOW startup, LPPROCESS_INFORMATION information) {
     recorded.append(flags);
     return real_create_process(application, command_line, process_attributes, thread_attributes,
                                inherit_handles, flags, environment, directory, startup,

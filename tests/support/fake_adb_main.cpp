@@ -85,8 +85,8 @@ void binary_standard_streams() {
 // Only one instance at a time reads the record and appends to it.
 void lock_file(FILE* file) {
     OVERLAPPED whole{};
-    LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), LOCKFILE_EXCLUSIVE_LOCK,
-               0, MAXDWORD, MAXDWORD, &whole);
+    LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))), LOCKFILE_EXCLUSIVE_LOCK, 0,
+               MAXDWORD, MAXDWORD, &whole);
 }
 
 long long own_pid() {
@@ -100,8 +100,8 @@ long long start_pipe_holder(int hold_ms) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                        nullptr, nullptr, &startup, &process))
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &process))
         return 0;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);

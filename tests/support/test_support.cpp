@@ -109,7 +109,8 @@ void FakeAdb::write_script() const {
             script += script_line(reply);
     }
     QFile file(in_app_dir(FAKE_ADB_SCRIPT));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(script) != script.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(script) != script.size())
         qFatal("cannot write the fake ADB client's script");
 }
 

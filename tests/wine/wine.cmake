@@ -21,3 +21,9 @@ add_test(NAME wine_prefix COMMAND bash ${run_in_wine} create ${wine_prefix} ${dl
 add_test(NAME wine_prefix_end COMMAND bash ${run_in_wine} end ${wine_prefix} ${dll_path})
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(wine_prefix_end PROPERTIES FIXTURES_CLEANUP wine)
+
+# The ZIP as users get it, unzipped and started under Wine on a virtual display.
+add_test(NAME windows_zip
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_zip.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+                 $<TARGET_FILE:fake_adb> ${CMAKE_OBJDUMP})
+set_tests_properties(windows_zip PROPERTIES TIMEOUT 300)

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Makes the Windows ZIP and checks it as a user gets it: its exact file list; that every
+# DLL the program and its plugins import is in the folder or is part of Windows; the
+# executable's icon and version information. Then, under Wine on a virtual display, it
+# unzips it into a desktop folder named in Korean, puts the fake ADB client there, starts
+# the program, checks the window's icon, presses "adb 연결" and then "프로그램종료".
+# usage: check_zip.sh BUILD_DIR VERSION FAKE_ADB OBJDUMP
+set -euo pipefail
+here=$(dirname "$0")
+. "$here/../support/fake_adb.sh"
+. "$here/wine_desktop.sh"
+build=$1
+version=$2
+fake_adb=$3
+objdump=$4
+scratch=$(mktemp -d)
+program_pid=
+cleanup() {
+    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
+    stop_wine_desktop
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/out" >/dev/null
+zip=$scratch/out/playstore-recovery-$version-win64.zip
+[[ -f $zip ]] || fail "cpack made no $(basename "$zip")"
+echo "built $(basename "$zip"), $(stat -c %s "$zip") bytes"
+
+top=playstore-recovery-$version-win64
+expected="$top/Qt6Core.dll
+$top/Qt6Gui.dll
+$top/Qt6Widgets.dll
+$top/libgcc_s_seh-1.dll
+$top/libstdc++-6.dll
+$top/libwinpthread-1.dll
+$top/platforms/
+$top/platforms/qwindows.dll
+$top/playstore_recovery.exe
+$top/styles/
+$top/styles/qwindowsvistastyle.dll"
+listing=$(unzip -Z1 "$zip" | LC_ALL=C sort)
+[[ $listing == "$expected" ]] || fail "unexpected ZIP contents:"$'\n'"$listing"
+echo "ZIP contents as expected"
+
+unzip -q "$zip" -d "$scratch/unzipped"
+program_files=$scratch/unzipped/$top
+for file in "$program_files"/*.dll "$program_files"/*/*.dll; do
+    "$objdump" -h "$file" | grep -q '\.debug_' && fail "$(basename "$file") is not stripped"
+done
+echo "every DLL stripped"
+
+start_wine_desktop "$scratch"
+system32=$WINEPREFIX/drive_c/windows/system32
+for file in "$program_files"/*.exe "$program_files"/*.dll "$program_files"/*/*.dll; do
+    for dll in $("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+        [[ ${dll,,} == api-ms-win-* ]] && continue # API sets, resolved by the Windows loader
+        [[ -n $(find "$program_files" "$system32" -maxdepth 1 -iname "$dll" -print -quit) ]] ||
+            fail "${file#"$program_files/"} imports $dll, which is neither beside it nor in Windows"
+    done
+done
+echo "every imported DLL is in the folder or in Windows"
+
+exe=$program_files/playstore_recovery.exe
+wrestool --list --type=14 "$exe" | grep -q . || fail "the program has no icon"
+version_text=$(wrestool --extract --raw --type=16 "$exe" | iconv -f UTF-16LE -t UTF-8 -c |
+    tr '\0' '\n' | grep -a .)
+value() { grep -a -A1 -E "^.{0,3}$1\$" <<<"$version_text" | sed -n 2p; }
+[[ $(value ProductName) == "플레이 스토어 복구 프로그램" ]] ||
+    fail "product name in the version information: '$(value ProductName)'"
+[[ $(value ProductVersion) == "$version" && $(value FileVersion) == "$version" ]] ||
+    fail "version information does not give $version"
+[[ -n $(value FileDescription) ]] || fail "the version information has no file description"
+echo "icon and version information ($(value ProductName) $version) in the executable"
+
+# As a user has it: unzipped into a folder of their own, named in Korean, with a space.
+folder="$(wine_desktop_folder)/플레이스토어 복구"
+mkdir -p "$folder"
+cp -r "$program_files/." "$folder/"
+cp "$fake_adb" "$folder/adb.exe"
+fake_adb_lists_ready_phone "$folder" WINE0001
+(cd "$folder" && exec wine playstore_recovery.exe </dev/null >/dev/null 2>&1) &
+program_pid=$!
+
+window=$(timeout 60 xdotool search --sync --name '^플레이 스토어 복구 프로그램$' | head -n 1) ||
+    fail "the program's window never appeared"
+sleep 2
+# The window's icon as Wine hands it to X: 32 x 32 pixels, ARGB, after width and height.
+icon=($(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= *//' | tr -d ' ' | tr ',' ' '))
+pixel() { printf '%08x' "${icon[2 + $2 * 32 + $1]:-0}"; }
+[[ ${icon[0]:-} == 32 && $(pixel 16 6) == ffe0f2fe && $(pixel 0 0) == 00000000 ]] ||
+    fail "the window does not show the program's icon"
+echo "the window shows the program's icon"
+xdotool mousemove --window "$window" 145 111 click 1 # the "adb 연결" button
+box=$(timeout 30 xdotool search --sync --name '^ADB 연결$' | head -n 1) ||
+    fail "no 'ADB 연결' box after pressing 'adb 연결'"
+fake_adb_was_called_with "$folder" devices ||
+    fail "the client beside the program was not asked for the listing"
+echo "the unzipped program ran the adb.exe beside it and reported a ready phone"
+
+xdotool windowfocus --sync "$box" key Return # closes the box
+timeout 10 bash -c "while xdotool search --name '^ADB 연결$' >/dev/null; do sleep 0.2; done" ||
+    fail "the 'ADB 연결' box did not close"
+# Without a window manager the first click after a modal box only activates the window.
+for _ in 1 2 3; do
+    kill -0 "$program_pid" 2>/dev/null || break
+    xdotool mousemove --window "$window" 375 183 click 1 # the "프로그램종료" button
+    sleep 2
+done
+timeout 20 tail --pid="$program_pid" -f /dev/null || fail "the program did not end"
+program_pid=
+echo "the program ended at '프로그램종료'"

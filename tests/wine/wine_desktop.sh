@@ -1,0 +1,48 @@
+# A Windows desktop as users have one, for the unzipped program: a fresh Wine prefix with
+# its own home folder, on a virtual X display. Source this file, then call
+# start_wine_desktop SCRATCH [LOG_PIXELS]; stop_wine_desktop ends it (also on exit).
+# Needs wine, xvfb and the Nanum fonts.
+
+wine_desktop_xvfb=
+
+start_wine_desktop() {
+    local scratch=$1 log_pixels=${2:-96}
+    export HOME=$scratch/home WINEPREFIX=$scratch/prefix WINEARCH=win64 WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer
+    # Wine needs a UTF-8 locale to load programs from folders named in Korean.
+    [[ $(locale charmap 2>/dev/null) == UTF-8 ]] || export LC_ALL=C.UTF-8
+    mkdir -p "$HOME" "$WINEPREFIX"
+
+    exec {display_fd}>"$scratch/display"
+    Xvfb -displayfd "$display_fd" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+    wine_desktop_xvfb=$!
+    exec {display_fd}>&-
+    for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.1; done
+    export DISPLAY=:$(cat "$scratch/display")
+
+    # The server and its system processes live until stop_wine_desktop, apart from the
+    # caller's output.
+    wineserver --persistent </dev/null >/dev/null 2>&1
+    wineboot --init </dev/null >/dev/null 2>&1
+    # Wine has no "맑은 고딕", the program's font: NanumGothic stands in, also for Latin text,
+    # which would otherwise fall back to a serif face.
+    local face
+    for face in "맑은 고딕" "Malgun Gothic"; do
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d NanumGothic /f \
+            </dev/null >/dev/null 2>&1
+    done
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$log_pixels" /f \
+        </dev/null >/dev/null 2>&1
+    trap stop_wine_desktop EXIT
+}
+
+# The user's desktop folder inside the prefix.
+wine_desktop_folder() {
+    echo "$WINEPREFIX/drive_c/users/$(id -un)/Desktop"
+}
+
+stop_wine_desktop() {
+    wineserver --kill 2>/dev/null || true
+    [[ -n $wine_desktop_xvfb ]] && kill "$wine_desktop_xvfb" 2>/dev/null
+    wine_desktop_xvfb=
+}
