@@ -4,8 +4,9 @@
 # the program for Windows ("windows").
 #
 # "test" and "windows" also build Qt for Windows once (tools/windows_qt.sh, cached outside
-# the checkout) and the program and its tests with it in build-windows/; "test" runs the
-# Windows tests there under Wine, after the Linux ones in build/.
+# the checkout) and the program with it in build-windows/. "windows" then makes the ZIP
+# there, with the ADB client files from $ADB_PLATFORM_TOOLS_DIR when that is set; "test"
+# builds the tests too and runs them under Wine, after the Linux ones in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,13 +44,15 @@ build_for_windows() {
     cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-        -DBUILD_TESTING="$([[ $mode == test ]] && echo ON || echo OFF)" -DBUILD_BENCHMARKS=OFF
+        -DBUILD_TESTING="$([[ $mode == test ]] && echo ON || echo OFF)" -DBUILD_BENCHMARKS=OFF \
+        -DADB_PLATFORM_TOOLS_DIR="${ADB_PLATFORM_TOOLS_DIR:-}"
     cmake --build build-windows --parallel "$(nproc)"
 }
 
 if [[ $mode == windows ]]; then
     build_for_windows
-    exit 0
+    cd build-windows
+    exec cpack -G ZIP
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON

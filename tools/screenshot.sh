@@ -18,15 +18,10 @@ shift
 if [[ -n $windows ]]; then
     . "$here/../tests/wine/wine_desktop.sh"
     scratch=$(mktemp -d)
+    trap 'stop_wine_desktop; rm -rf "$scratch"' EXIT
     start_wine_desktop "$scratch" $((windows * 96 / 100))
-    trap 'stop_wine_desktop; rm -rf "$scratch"' EXIT # replaces the desktop's own
-    folder="$(wine_desktop_folder)/플레이스토어 복구"
-    mkdir -p "$folder"
-    unzip -q "$(ls "$here"/../build-windows/playstore-recovery-*-win64.zip)" -d "$scratch/zip"
-    cp -r "$scratch"/zip/*/. "$folder/"
-    (cd "$folder" && exec wine playstore_recovery.exe </dev/null >/dev/null 2>&1) &
-    window=$(timeout 60 xdotool search --sync --name '^플레이 스토어 복구 프로그램$' | head -n 1)
-    sleep 3
+    unzip_to_desktop "$(ls "$here"/../build-windows/playstore-recovery-*-win64.zip)"
+    start_program
     if (($#)); then
         xdotool "$@"
         sleep 2

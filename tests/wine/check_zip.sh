@@ -4,7 +4,7 @@
 # executable's icon and version information. Then, under Wine on a virtual display, it
 # unzips it into a desktop folder named in Korean, puts the fake ADB client there, starts
 # the program, checks the window's icon, presses "adb 연결" and then "프로그램종료".
-# usage: check_zip.sh BUILD_DIR VERSION FAKE_ADB OBJDUMP
+# usage: check_zip.sh BUILD_DIR VERSION FAKE_ADB OBJDUMP [ADB_PLATFORM_TOOLS_DIR]
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/../support/fake_adb.sh"
@@ -13,6 +13,7 @@ build=$1
 version=$2
 fake_adb=$3
 objdump=$4
+with_client=${5:+yes} # the build was given the ADB client's files
 scratch=$(mktemp -d)
 program_pid=
 cleanup() {
@@ -32,10 +33,13 @@ zip=$scratch/out/playstore-recovery-$version-win64.zip
 echo "built $(basename "$zip"), $(stat -c %s "$zip") bytes"
 
 top=playstore-recovery-$version-win64
-expected="$top/Qt6Core.dll
+expected="${with_client:+$top/AdbWinApi.dll
+$top/AdbWinUsbApi.dll
+}$top/Qt6Core.dll
 $top/Qt6Gui.dll
 $top/Qt6Widgets.dll
-$top/libgcc_s_seh-1.dll
+${with_client:+$top/adb.exe
+}$top/libgcc_s_seh-1.dll
 $top/libstdc++-6.dll
 $top/libwinpthread-1.dll
 $top/platforms/
@@ -49,7 +53,7 @@ echo "ZIP contents as expected"
 
 unzip -q "$zip" -d "$scratch/unzipped"
 program_files=$scratch/unzipped/$top
-for file in "$program_files"/*.dll "$program_files"/*/*.dll; do
+for file in "$program_files"/{Qt6,lib}*.dll "$program_files"/*/*.dll; do
     "$objdump" -h "$file" | grep -q '\.debug_' && fail "$(basename "$file") is not stripped"
 done
 echo "every DLL stripped"
@@ -77,18 +81,10 @@ value() { grep -a -A1 -E "^.{0,3}$1\$" <<<"$version_text" | sed -n 2p; }
 [[ -n $(value FileDescription) ]] || fail "the version information has no file description"
 echo "icon and version information ($(value ProductName) $version) in the executable"
 
-# As a user has it: unzipped into a folder of their own, named in Korean, with a space.
-folder="$(wine_desktop_folder)/플레이스토어 복구"
-mkdir -p "$folder"
-cp -r "$program_files/." "$folder/"
-cp "$fake_adb" "$folder/adb.exe"
-fake_adb_lists_ready_phone "$folder" WINE0001
-(cd "$folder" && exec wine playstore_recovery.exe </dev/null >/dev/null 2>&1) &
-program_pid=$!
-
-window=$(timeout 60 xdotool search --sync --name '^플레이 스토어 복구 프로그램$' | head -n 1) ||
-    fail "the program's window never appeared"
-sleep 2
+unzip_to_desktop "$zip"
+cp "$fake_adb" "$program_folder/adb.exe"
+fake_adb_lists_ready_phone "$program_folder" WINE0001
+start_program || fail "the program's window never appeared"
 # The window's icon as Wine hands it to X: 32 x 32 pixels, ARGB, after width and height.
 icon=($(xprop -id "$window" -notype 32c _NET_WM_ICON | sed 's/^[^=]*= *//' | tr -d ' ' | tr ',' ' '))
 pixel() { printf '%08x' "${icon[2 + $2 * 32 + $1]:-0}"; }
@@ -98,7 +94,7 @@ echo "the window shows the program's icon"
 xdotool mousemove --window "$window" 145 111 click 1 # the "adb 연결" button
 box=$(timeout 30 xdotool search --sync --name '^ADB 연결$' | head -n 1) ||
     fail "no 'ADB 연결' box after pressing 'adb 연결'"
-fake_adb_was_called_with "$folder" devices ||
+fake_adb_was_called_with "$program_folder" devices ||
     fail "the client beside the program was not asked for the listing"
 echo "the unzipped program ran the adb.exe beside it and reported a ready phone"
 

@@ -25,5 +25,5 @@ set_tests_properties(wine_prefix_end PROPERTIES FIXTURES_CLEANUP wine)
 # The ZIP as users get it, unzipped and started under Wine on a virtual display.
 add_test(NAME windows_zip
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_zip.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
-                 $<TARGET_FILE:fake_adb> ${CMAKE_OBJDUMP})
+                 $<TARGET_FILE:fake_adb> ${CMAKE_OBJDUMP} "${ADB_PLATFORM_TOOLS_DIR}")
 set_tests_properties(windows_zip PROPERTIES TIMEOUT 300)

@@ -1,6 +1,7 @@
 # A Windows desktop as users have one, for the unzipped program: a fresh Wine prefix with
 # its own home folder, on a virtual X display. Source this file, then call
-# start_wine_desktop SCRATCH [LOG_PIXELS]; stop_wine_desktop ends it (also on exit).
+# start_wine_desktop SCRATCH [LOG_PIXELS]; stop_wine_desktop, which the caller's exit
+# should run, ends it.
 # Needs wine, xvfb and the Nanum fonts.
 
 wine_desktop_xvfb=
@@ -33,12 +34,28 @@ start_wine_desktop() {
     done
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$log_pixels" /f \
         </dev/null >/dev/null 2>&1
-    trap stop_wine_desktop EXIT
 }
 
-# The user's desktop folder inside the prefix.
-wine_desktop_folder() {
-    echo "$WINEPREFIX/drive_c/users/$(id -un)/Desktop"
+# Unzips the program folder of ZIP as users do, into a folder of their own on the desktop,
+# named in Korean with a space, and sets program_folder to it.
+unzip_to_desktop() {
+    local zip=$1 unzipped
+    program_folder="$WINEPREFIX/drive_c/users/$(id -un)/Desktop/플레이스토어 복구"
+    unzipped=$(mktemp -d)
+    unzip -q "$zip" -d "$unzipped"
+    mkdir -p "$program_folder"
+    cp -r "$unzipped"/*/. "$program_folder/"
+    rm -rf "$unzipped"
+}
+
+# Starts the program in program_folder, sets program_pid to its process and window to its
+# window's X id once it is shown; returns non-zero when no window appears within a minute.
+start_program() {
+    (cd "$program_folder" && exec wine playstore_recovery.exe </dev/null >/dev/null 2>&1) &
+    program_pid=$!
+    window=$(timeout 60 xdotool search --sync --name '^플레이 스토어 복구 프로그램$' | head -n 1)
+    sleep 2 # until it has painted
+    [[ -n $window ]]
 }
 
 stop_wine_desktop() {
