@@ -82,10 +82,14 @@ void CountdownTimerTest::cancelling_after_the_timer_fired_is_harmless() {
     QCOMPARE(boxes.boxes.size(), 2);
     QCOMPARE(boxes.boxes.last().title, QStringLiteral("복구 취소"));
     QCOMPARE(boxes.boxes.last().body, CONNECTION_LOST + QStringLiteral("List of devices attached"));
+    // The listing that found no phone came from the timer armed by the first tick, a second
+    // later, not from one left over from the first restore.
+    const QList<Call> calls = fake.calls();
+    QCOMPARE(calls.size(), whole_restore_calls().size() + 3);
+    QVERIFY(calls.last().started_ms - calls[calls.size() - 2].started_ms >= 1000);
 
-    const qsizetype calls = fake.calls().size();
     QTest::qWait(1500);
-    QCOMPARE(fake.calls().size(), calls); // nothing is left ticking
+    QCOMPARE(fake.calls().size(), calls.size()); // nothing is left ticking
     QVERIFY(!app.countdown_running);
 }
 
