@@ -57,8 +57,10 @@ void end_process(qint64 pid) {
 
 FakeAdb::FakeAdb() {
     remove_client();
-    QFile::remove(in_app_dir(FAKE_ADB_CALLS));
-    QFile::remove(in_app_dir(FAKE_ADB_PIPE_HOLDER));
+    // A record left from an earlier fixture would shift every reply's turn.
+    for (const char* name : {FAKE_ADB_CALLS, FAKE_ADB_PIPE_HOLDER})
+        if (QFile::exists(in_app_dir(name)) && !QFile::remove(in_app_dir(name)))
+            qFatal("cannot remove the fake ADB client's %s", name);
     // The build puts the client's binary beside each test executable.
     if (!QFile::copy(in_app_dir(QStringLiteral(FAKE_ADB_FILE_NAME)), client_path()))
         qFatal("cannot place the fake ADB client at %s", qPrintable(client_path()));
