@@ -30,7 +30,11 @@ private slots:
                 shown << app.countdown_label->text();
             QTest::qWait(20);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(app.status->text(), QStringLiteral("복구 완료"), 10000);
+        // The box first: when the restore went wrong, it says why.
+        QTRY_VERIFY_WITH_TIMEOUT(!boxes.boxes.isEmpty(), 10000);
+        QCOMPARE(boxes.boxes.first(), (Box{BoxKind::Information, QStringLiteral("복구 완료"),
+                                           QStringLiteral("플레이스토어 복구가 완료되었습니다.")}));
+        QCOMPARE(app.status->text(), QStringLiteral("복구 완료"));
         QVERIFY(clock.elapsed() >= COUNTDOWN_SECONDS * 1000);
 
         QCOMPARE(shown.size(), COUNTDOWN_SECONDS);
@@ -41,7 +45,6 @@ private slots:
         for (qsizetype i = 2; i <= 61; ++i)
             QVERIFY(calls[i].started_ms - calls[i - 1].started_ms >= 1000);
         QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes.first().title, QStringLiteral("복구 완료"));
     }
 };
 

@@ -40,6 +40,7 @@ void CountdownTimerTest::ticks_rearm_a_new_timer_each_second() {
     fake.on(DEVICES, {{.out = LISTING_READY}});
     AppWindow window;
     PlayStoreRestoreApp& app = window.app;
+    BoxRecorder boxes; // none is expected; one would say what went wrong
 
     QTest::mouseClick(app.btn_restore, Qt::LeftButton);
     QCOMPARE(app.countdown_label->text(), QStringLiteral("복구 실행까지 01:00"));
@@ -58,6 +59,7 @@ void CountdownTimerTest::ticks_rearm_a_new_timer_each_second() {
     }
     QCOMPARE(app.countdown_left, COUNTDOWN_SECONDS - 3);
     expect_ticks_a_second_apart(fake.calls());
+    QCOMPARE(boxes.boxes, QList<Box>());
 }
 
 void CountdownTimerTest::cancelling_after_the_timer_fired_is_harmless() {
@@ -105,10 +107,12 @@ void CountdownTimerTest::closing_the_window_stops_the_countdown() {
     fake.on(DEVICES, {{.out = LISTING_READY}});
     AppWindow window;
     PlayStoreRestoreApp& app = window.app;
+    BoxRecorder boxes;
 
     QTest::mouseClick(app.btn_restore, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(app.countdown_label->text(), QStringLiteral("복구 실행까지 00:59"),
                               5000);
+    QCOMPARE(boxes.boxes, QList<Box>());
     QVERIFY(app.btn_exit->isEnabled());
     if (by_exit_button)
         QTest::mouseClick(app.btn_exit, Qt::LeftButton);

@@ -92,15 +92,19 @@ pixel() { printf '%08x' "${icon[2 + $2 * 32 + $1]:-0}"; }
     fail "the window does not show the program's icon"
 echo "the window shows the program's icon"
 xdotool mousemove --window "$window" 145 111 click 1 # the "adb 연결" button
-box=$(timeout 30 xdotool search --sync --name '^ADB 연결$' | head -n 1) ||
+timeout 30 xdotool search --sync --name '^ADB 연결$' >/dev/null ||
     fail "no 'ADB 연결' box after pressing 'adb 연결'"
 fake_adb_was_called_with "$program_folder" devices ||
     fail "the client beside the program was not asked for the listing"
 echo "the unzipped program ran the adb.exe beside it and reported a ready phone"
 
-xdotool windowfocus --sync "$box" key Return # closes the box
-timeout 10 bash -c "while xdotool search --name '^ADB 연결$' >/dev/null; do sleep 0.2; done" ||
-    fail "the 'ADB 연결' box did not close"
+# Return closes the box, which has the keyboard focus once it is shown.
+for _ in $(seq 10); do
+    xdotool search --name '^ADB 연결$' >/dev/null || break
+    xdotool key Return
+    sleep 1
+done
+if xdotool search --name '^ADB 연결$' >/dev/null; then fail "the 'ADB 연결' box did not close"; fi
 # Without a window manager the first click after a modal box only activates the window.
 for _ in 1 2 3; do
     kill -0 "$program_pid" 2>/dev/null || break
