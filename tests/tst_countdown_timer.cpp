@@ -48,12 +48,14 @@ void CountdownTimerTest::ticks_rearm_a_new_timer_each_second() {
     QVERIFY(app.countdown_job->isActive());
     QVERIFY(app.countdown_job->isSingleShot());
     QCOMPARE(app.countdown_job->interval(), 1000);
-    QList<QTimer*> handles{app.countdown_job};
+    // Guarded: a new timer may be allocated where a deleted one was.
+    QList<QPointer<QTimer>> handles{app.countdown_job};
 
     for (const QString& time : {QStringLiteral("00:59"), QStringLiteral("00:58")}) {
         QTRY_COMPARE_WITH_TIMEOUT(app.countdown_label->text(),
                                   QStringLiteral("복구 실행까지 ") + time, 5000);
-        QVERIFY(!handles.contains(app.countdown_job.data()));
+        for (const QPointer<QTimer>& earlier : handles)
+            QVERIFY(earlier.isNull() || earlier != app.countdown_job);
         QVERIFY(app.countdown_job->isActive());
         handles << app.countdown_job;
     }

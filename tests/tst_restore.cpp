@@ -129,11 +129,11 @@ void RestoreTest::whole_restore() {
     BoxRecorder boxes;
 
     const Countdown countdown = press_restore_and_tick(window.app);
+    QCOMPARE(boxes.boxes, QList<Box>{box}); // first, as a wrong one says what went wrong
     QCOMPARE(countdown.shown, full_countdown()); // 01:00 down to 00:01, never 00:00
     QVERIFY(countdown.gated_throughout);
     QCOMPARE(fake.call_args(), whole_restore_calls());
     QCOMPARE(window.app.status->text(), status);
-    QCOMPARE(boxes.boxes, QList<Box>{box});
     QCOMPARE(window.app.countdown_label->text(), QString());
     QVERIFY(all_buttons_enabled(window.app));
     QVERIFY(!window.app.countdown_job.isNull()); // the last timer's handle stays stored
@@ -175,16 +175,16 @@ void RestoreTest::unplugged_during_the_countdown() {
     BoxRecorder boxes;
 
     const Countdown countdown = press_restore_and_tick(app);
+    const Box expected{BoxKind::Error, QStringLiteral("복구 취소"),
+                       CONNECTION_LOST +
+                           QStringLiteral("List of devices attached\n* daemon started")};
+    QCOMPARE(boxes.boxes, QList<Box>{expected});
     QCOMPARE(countdown.shown, full_countdown().first(times_shown));
     QVERIFY(countdown.gated_throughout);
     QCOMPARE(fake.call_args(), QList<QStringList>(ready_listings + 1, DEVICES));
     QCOMPARE(app.countdown_label->text(), QString());
     QVERIFY(all_buttons_enabled(app));
     QCOMPARE(app.status->text(), QStringLiteral("복구 취소됨"));
-    const Box expected{BoxKind::Error, QStringLiteral("복구 취소"),
-                       CONNECTION_LOST +
-                           QStringLiteral("List of devices attached\n* daemon started")};
-    QCOMPARE(boxes.boxes, QList<Box>{expected});
     QVERIFY(app.countdown_job.isNull());
     QCOMPARE(app.countdown_left, COUNTDOWN_SECONDS);
 
