@@ -49,7 +49,9 @@ key=$(
         echo "qt6-base $qt_version"
         dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix \
             mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-        echo "${options[*]} ${cmake_options[*]}"
+        # The toolchain file by its contents: the checkout's place does not matter, as users
+        # of the cache point Qt's toolchain file at their own copy.
+        echo "${options[*]} ${cmake_options[*]/#-DCMAKE_TOOLCHAIN_FILE=*/toolchain file}"
         cat "$0" "$toolchain"
     } | sha256sum | cut -c1-16
 )
