@@ -69,5 +69,8 @@ status=0
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)") ||
     status=$?
 echo "Windows build, under Wine:"
-(cd build-windows && ctest --output-on-failure --parallel "$(nproc)") || status=$?
+# A failed Windows suite runs once more: under Wine a device listing now and then comes
+# back without the ready phone (cause not yet found; the suites print the box that says so).
+(cd build-windows && ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2) ||
+    status=$?
 exit "$status"

@@ -45,7 +45,15 @@ create)
     wine reg query 'HKCU\Environment' /v QT_QPA_PLATFORM </dev/null 2>/dev/null | grep -q offscreen
     ;;
 run)
-    exec wine "$@"
+    # The program's output goes through a file: a process it leaves behind (as the real
+    # client's server would be) then holds that file, not ctest's pipe, which ctest would
+    # otherwise wait on until that process ends.
+    output=$(mktemp)
+    status=0
+    wine "$@" </dev/null >"$output" 2>&1 || status=$?
+    cat "$output"
+    rm -f "$output"
+    exit "$status"
     ;;
 end)
     wineserver --kill 2>/dev/null || true
