@@ -15,6 +15,7 @@ list(JOIN dll_dirs : dll_path)
 set(run_in_wine ${CMAKE_CURRENT_LIST_DIR}/run_in_wine.sh)
 set(CMAKE_CROSSCOMPILING_EMULATOR bash ${run_in_wine} run ${wine_prefix} ${dll_path})
 set(TEST_NAME_SUFFIX _windows)
+set(TEST_TIMEOUT 900) # Wine starts each fake client far more slowly
 set(TEST_PROPERTIES FIXTURES_REQUIRED wine)
 
 add_test(NAME wine_prefix COMMAND bash ${run_in_wine} create ${wine_prefix} ${dll_path})
