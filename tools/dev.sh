@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # On Debian 12: installs whatever the build lacks, builds, then opens the program
-# ("run", the default), runs every test ("test"), runs the benchmarks ("bench") or builds
-# the program for Windows ("windows").
+# ("run", the default), runs every test ("test"), runs the benchmarks ("bench"), makes the
+# Debian package ("deb") or builds the program for Windows and makes its ZIP ("windows").
+# Packages are written with a SHA256SUMS beside them.
 #
 # "test" and "windows" also build Qt for Windows once (tools/windows_qt.sh, cached outside
 # the checkout) and the program with it in build-windows/. "windows" then makes the ZIP
@@ -12,14 +13,16 @@ cd "$(dirname "$0")/.."
 
 mode=${1:-run}
 case "$mode" in
-run | test | bench | windows) ;;
-*) echo "usage: $0 [run|test|bench|windows]" >&2; exit 2 ;;
+run | test | bench | deb | windows) ;;
+*) echo "usage: $0 [run|test|bench|deb|windows]" >&2; exit 2 ;;
 esac
 
-packages=(g++ make cmake qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
-# The tests also build the Debian package and start it under Xvfb, and run the real
-# ADB client against a phone emulated in Python.
-[[ $mode == test ]] && packages+=(dpkg-dev file xvfb xdotool python3)
+packages=(g++ make cmake git qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
+# The Debian package: its dependencies are worked out with dpkg-shlibdeps.
+[[ $mode == test || $mode == deb ]] && packages+=(dpkg-dev file)
+# The tests also start the packaged program under Xvfb, run the real ADB client against a
+# phone emulated in Python, and show with diffoscope where two builds differ, should they.
+[[ $mode == test ]] && packages+=(xvfb xdotool python3 diffoscope-minimal)
 # The tests build the benchmarks too, to prove they compile.
 [[ $mode == test || $mode == bench ]] && packages+=(libbenchmark-dev)
 # The Windows tests run under Wine; the ZIP is unzipped, started and looked into.
@@ -54,6 +57,14 @@ if [[ $mode == windows ]]; then
     cd build-windows
     exec cpack -G ZIP
 fi
+if [[ $mode == deb ]]; then
+    # A tree of its own, without the tests and benchmarks, which the package does not hold.
+    cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+        -DBUILD_BENCHMARKS=OFF
+    cmake --build build-deb --parallel "$(nproc)"
+    cd build-deb
+    exec cpack -G DEB
+fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build --parallel "$(nproc)"
@@ -69,8 +80,5 @@ status=0
 (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)") ||
     status=$?
 echo "Windows build, under Wine:"
-# A failed Windows suite runs once more: under Wine a device listing now and then comes
-# back without the ready phone (cause not yet found; the suites print the box that says so).
-(cd build-windows && ctest --output-on-failure --parallel "$(nproc)" --repeat until-pass:2) ||
-    status=$?
+(cd build-windows && ctest --output-on-failure --parallel "$(nproc)") || status=$?
 exit "$status"

@@ -83,6 +83,10 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/qt-mingw64.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work" # apt fetches as its own user
+# The build folder's name stays out of the libraries (Qt names some of its source files in
+# messages), so that a build anywhere gives the same bytes.
+prefix_map="-ffile-prefix-map=$work/="
+cmake_options+=(-DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map")
 cd "$work"
 echo "Building Qt $qt_version for Windows into $prefix" >&2
 apt-get source "qt6-base=$qt_version" >&2

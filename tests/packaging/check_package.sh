@@ -5,12 +5,14 @@
 # usage: check_package.sh BUILD_DIR FAKE_ADB
 set -euo pipefail
 . "$(dirname "$0")/../support/fake_adb.sh"
+. "$(dirname "$0")/package_checks.sh"
 build=$1
 fake_adb=$2
 scratch=$(mktemp -d)
 xvfb_pid=
 program_pid=
 cleanup() {
+    set +e # everything is ended and removed, whatever has gone before
     [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$scratch"
@@ -24,6 +26,10 @@ fail() {
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
 deb=$(ls "$scratch"/out/playstore-recovery_*.deb)
 echo "built $(basename "$deb")"
+grep -qx "[0-9a-f]\{64\}  $(basename "$deb")" "$scratch/out/SHA256SUMS" ||
+    fail "no SHA256SUMS for it beside it"
+(cd "$scratch/out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
+echo "SHA256SUMS beside it"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
@@ -32,7 +38,7 @@ for needed in adb libqt6widgets6 qt6-qpa-plugins; do
         fail "the package does not depend on $needed"
 done
 
-listing() { (cd "$1" && find . -mindepth 1 \( -type l -printf '%p -> %l\n' \) -o -printf '%p\n' | sort); }
+listing() { (cd "$1" && find . -mindepth 1 \( -type l -printf '%p -> %l\n' \) -o -printf '%p\n' | LC_ALL=C sort); }
 dpkg-deb -x "$deb" "$scratch/deb"
 expected='./bin
 ./bin/playstore-recovery -> ../lib/playstore-recovery/playstore_recovery
@@ -43,6 +49,9 @@ expected='./bin
 ./share
 ./share/applications
 ./share/applications/playstore-recovery.desktop
+./share/doc
+./share/doc/playstore-recovery
+./share/doc/playstore-recovery/사용법.txt
 ./share/icons
 ./share/icons/hicolor
 ./share/icons/hicolor/scalable
@@ -58,6 +67,7 @@ grep -qx 'Exec=playstore-recovery' "$scratch/deb/usr/share/applications/playstor
 grep -qx 'Icon=playstore-recovery' "$scratch/deb/usr/share/applications/playstore-recovery.desktop" ||
     fail "the desktop entry does not show the program's icon"
 echo "package contents as expected"
+check_user_guide "$scratch/deb/usr/share/doc/playstore-recovery/사용법.txt"
 
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 [[ $(listing "$scratch/prefix") == "$expected" ]] ||
@@ -79,12 +89,8 @@ export DISPLAY=:$(cat "$scratch/display")
 QT_QPA_PLATFORM=xcb "$scratch/deb/usr/bin/playstore-recovery" >/dev/null 2>&1 &
 program_pid=$!
 
-window=$(timeout 30 xdotool search --sync --name '^플레이 스토어 복구 프로그램$' | head -n 1) ||
+window=$(wait_for_window '^플레이 스토어 복구 프로그램$' 30) ||
     fail "the program's window never appeared"
 sleep 1
-xdotool mousemove --window "$window" 145 111 click 1 # the "adb 연결" button
-timeout 30 xdotool search --sync --name '^ADB 연결$' >/dev/null ||
-    fail "no 'ADB 연결' box after pressing 'adb 연결'"
-fake_adb_was_called_with "$program_dir" devices ||
-    fail "the client beside the program was not asked for the listing"
+press_adb_connect "$window" "$program_dir" || exit 1
 echo "the unpacked program ran the adb.exe beside it and reported a ready phone"

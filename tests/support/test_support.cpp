@@ -152,8 +152,12 @@ BoxRecorder::~BoxRecorder() {
     set_message_box_handler(previous);
 }
 
+// The whole text, on one line: QTest::toString of a QString would cut it off after about
+// a hundred characters, before the part of a box that says what went wrong.
 char* toString(const Box& box) {
     const char* kind = box.kind == BoxKind::Information ? "information" : "error";
-    return QTest::toString(
-        QStringLiteral("%1 box \"%2\": \"%3\"").arg(QLatin1String(kind), box.title, box.body));
+    QString body = box.body;
+    body.replace(u'\n', QStringLiteral("\\n"));
+    return qstrdup(
+        QStringLiteral("%1 box \"%2\": \"%3\"").arg(QLatin1String(kind), box.title, body).toUtf8());
 }

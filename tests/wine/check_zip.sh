@@ -7,16 +7,18 @@
 # usage: check_zip.sh BUILD_DIR VERSION FAKE_ADB OBJDUMP [ADB_PLATFORM_TOOLS_DIR]
 set -euo pipefail
 here=$(dirname "$0")
-. "$here/../support/fake_adb.sh"
 . "$here/wine_desktop.sh"
+. "$here/../packaging/package_checks.sh"
 build=$1
 version=$2
 fake_adb=$3
 objdump=$4
-with_client=${5:+yes} # the build was given the ADB client's files
+platform_tools=${5:-} # the ADB client's files the build was given, if any
+with_client=${platform_tools:+yes}
 scratch=$(mktemp -d)
 program_pid=
 cleanup() {
+    set +e # everything is ended and removed, whatever has gone before
     [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
     stop_wine_desktop
     rm -rf "$scratch"
@@ -28,11 +30,15 @@ fail() {
 }
 
 cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/out" >/dev/null
-zip=$scratch/out/playstore-recovery-$version-win64.zip
+top=playstore-recovery-$version-win64${with_client:+-with-adb}
+zip=$scratch/out/$top.zip
 [[ -f $zip ]] || fail "cpack made no $(basename "$zip")"
 echo "built $(basename "$zip"), $(stat -c %s "$zip") bytes"
+grep -qx "[0-9a-f]\{64\}  $(basename "$zip")" "$scratch/out/SHA256SUMS" ||
+    fail "no SHA256SUMS for it beside it"
+(cd "$scratch/out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
+echo "SHA256SUMS beside it"
 
-top=playstore-recovery-$version-win64
 expected="${with_client:+$top/AdbWinApi.dll
 $top/AdbWinUsbApi.dll
 }$top/Qt6Core.dll
@@ -46,19 +52,29 @@ $top/platforms/
 $top/platforms/qwindows.dll
 $top/playstore_recovery.exe
 $top/styles/
-$top/styles/qwindowsvistastyle.dll"
+$top/styles/qwindowsvistastyle.dll
+$top/사용법.txt"
 listing=$(unzip -Z1 "$zip" | LC_ALL=C sort)
 [[ $listing == "$expected" ]] || fail "unexpected ZIP contents:"$'\n'"$listing"
 echo "ZIP contents as expected"
 
-unzip -q "$zip" -d "$scratch/unzipped"
-program_files=$scratch/unzipped/$top
+# Unzipped as users do, onto the desktop of a fresh Windows, where it is checked and run.
+start_wine_desktop "$scratch"
+unzip_to_desktop "$zip"
+program_files=$program_folder
 for file in "$program_files"/{Qt6,lib}*.dll "$program_files"/*/*.dll; do
     "$objdump" -h "$file" | grep -q '\.debug_' && fail "$(basename "$file") is not stripped"
 done
 echo "every DLL stripped"
+if [[ -n $with_client ]]; then
+    for file in adb.exe AdbWinApi.dll AdbWinUsbApi.dll; do
+        cmp -s "$platform_tools/$file" "$program_files/$file" ||
+            fail "$file is not the one the build was given, byte for byte"
+    done
+    echo "the ADB client's three files are there as they were given"
+fi
+check_user_guide "$program_files/사용법.txt"
 
-start_wine_desktop "$scratch"
 system32=$WINEPREFIX/drive_c/windows/system32
 for file in "$program_files"/*.exe "$program_files"/*.dll "$program_files"/*/*.dll; do
     for dll in $("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
@@ -81,8 +97,8 @@ value() { grep -a -A1 -E "^.{0,3}$1\$" <<<"$version_text" | sed -n 2p; }
 [[ -n $(value FileDescription) ]] || fail "the version information has no file description"
 echo "icon and version information ($(value ProductName) $version) in the executable"
 
-unzip_to_desktop "$zip"
-cp "$fake_adb" "$program_folder/adb.exe"
+# The program runs the client the ZIP holds, or else the fake one put beside it here.
+[[ -n $with_client ]] || cp "$fake_adb" "$program_folder/adb.exe"
 fake_adb_lists_ready_phone "$program_folder" WINE0001
 start_program || fail "the program's window never appeared"
 # The window's icon as Wine hands it to X: 32 x 32 pixels, ARGB, after width and height.
@@ -91,24 +107,21 @@ pixel() { printf '%08x' "${icon[2 + $2 * 32 + $1]:-0}"; }
 [[ ${icon[0]:-} == 32 && $(pixel 16 6) == ffe0f2fe && $(pixel 0 0) == 00000000 ]] ||
     fail "the window does not show the program's icon"
 echo "the window shows the program's icon"
-xdotool mousemove --window "$window" 145 111 click 1 # the "adb 연결" button
-timeout 30 xdotool search --sync --name '^ADB 연결$' >/dev/null ||
-    fail "no 'ADB 연결' box after pressing 'adb 연결'"
-fake_adb_was_called_with "$program_folder" devices ||
-    fail "the client beside the program was not asked for the listing"
+press_adb_connect "$window" "$program_folder" || exit 1
 echo "the unzipped program ran the adb.exe beside it and reported a ready phone"
 
 # Return closes the box, which has the keyboard focus once it is shown.
 for _ in $(seq 10); do
-    xdotool search --name '^ADB 연결$' >/dev/null || break
+    window_shown '^ADB 연결$' || break
     xdotool key Return
     sleep 1
 done
-if xdotool search --name '^ADB 연결$' >/dev/null; then fail "the 'ADB 연결' box did not close"; fi
+if window_shown '^ADB 연결$'; then fail "the 'ADB 연결' box did not close"; fi
 # Without a window manager the first click after a modal box only activates the window.
 for _ in 1 2 3; do
     kill -0 "$program_pid" 2>/dev/null || break
-    xdotool mousemove --window "$window" 375 183 click 1 # the "프로그램종료" button
+    # The window may be closing already: X then refuses the click (BadWindow).
+    xdotool mousemove --window "$window" 375 183 click 1 2>/dev/null || true # "프로그램종료"
     sleep 2
 done
 timeout 20 tail --pid="$program_pid" -f /dev/null || fail "the program did not end"

@@ -25,11 +25,15 @@ create)
     [[ -d $prefix ]] && wineserver --kill 2>/dev/null || true
     rm -rf "$prefix"
     mkdir -p "$prefix"
+    # Wine's own messages go to a log, which a failed step prints after its own line.
+    log=$prefix/create.log
+    trap 'status=$?; echo "FAIL: line $LINENO: $BASH_COMMAND (status $status); Wine said:" >&2
+          cat "$log" >&2' ERR
     # One server with its system processes for all the tests, kept until `end`, and started
     # away from this script's output: every process a test starts would otherwise inherit
     # the test's output pipe when it brings them up, and ctest wait for them to end.
-    wineserver --persistent </dev/null >/dev/null 2>&1
-    wineboot --init </dev/null >/dev/null 2>&1
+    wineserver --persistent </dev/null >>"$log" 2>&1
+    wineboot --init </dev/null >>"$log" 2>&1
     # Qt's offscreen platform reads its fonts from one flat folder.
     mkdir -p "$prefix/fonts"
     find /usr/share/fonts/truetype/dejavu /usr/share/fonts/truetype/nanum -name '*.ttf' \
@@ -38,11 +42,12 @@ create)
     # Wine passes on no Unix variable whose name starts with QT_; these reach every program
     # of the prefix. Without a console Qt would log to the debugger, not standard error,
     # and Qt Test report there instead of on standard output.
-    environment() { wine reg add 'HKCU\Environment' /v "$1" /d "$2" /f </dev/null >/dev/null 2>&1; }
+    environment() { wine reg add 'HKCU\Environment' /v "$1" /d "$2" /f </dev/null >>"$log" 2>&1; }
     environment QT_FORCE_STDERR_LOGGING 1
     environment QT_QPA_PLATFORM offscreen
     environment QT_QPA_FONTDIR "$(windows_path "$prefix/fonts")"
-    wine reg query 'HKCU\Environment' /v QT_QPA_PLATFORM </dev/null 2>/dev/null | grep -q offscreen
+    wine reg query 'HKCU\Environment' /v QT_QPA_PLATFORM </dev/null 2>>"$log" | grep -q offscreen
+    echo "Wine prefix ready in $prefix"
     ;;
 run)
     # The program's output goes through a file: a process it leaves behind (as the real

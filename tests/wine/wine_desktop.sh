@@ -2,7 +2,9 @@
 # its own home folder, on a virtual X display. Source this file, then call
 # start_wine_desktop SCRATCH [LOG_PIXELS]; stop_wine_desktop, which the caller's exit
 # should run, ends it.
-# Needs wine, xvfb and the Nanum fonts.
+# Needs wine, xvfb, xdotool and the Nanum fonts.
+
+. "$(dirname "${BASH_SOURCE[0]}")/../support/fake_adb.sh"
 
 wine_desktop_xvfb=
 
@@ -53,13 +55,15 @@ unzip_to_desktop() {
 start_program() {
     (cd "$program_folder" && exec wine playstore_recovery.exe </dev/null >/dev/null 2>&1) &
     program_pid=$!
-    window=$(timeout 60 xdotool search --sync --name '^플레이 스토어 복구 프로그램$' | head -n 1)
+    window=$(wait_for_window '^플레이 스토어 복구 프로그램$' 60) || return 1
     sleep 2 # until it has painted
-    [[ -n $window ]]
 }
 
 stop_wine_desktop() {
     wineserver --kill 2>/dev/null || true
-    [[ -n $wine_desktop_xvfb ]] && kill "$wine_desktop_xvfb" 2>/dev/null
+    if [[ -n $wine_desktop_xvfb ]]; then
+        kill "$wine_desktop_xvfb" 2>/dev/null || true
+        wait "$wine_desktop_xvfb" 2>/dev/null || true
+    fi
     wine_desktop_xvfb=
 }

@@ -1,0 +1,24 @@
+# Checks of what both packages hold. Source this file; each check says what is wrong and
+# exits non-zero.
+
+# The guide for users, $1: valid UTF-8 that starts with a byte-order mark, every line
+# ended by CRLF, as Notepad reads it right on every Windows; in Korean, naming the four
+# buttons as the window shows them.
+check_user_guide() {
+    local guide=$1 text
+    [[ -f $guide ]] || { echo "FAIL: no $(basename "$guide")" >&2; exit 1; }
+    [[ $(head -c 3 "$guide" | od -An -tx1 | tr -d ' \n') == efbbbf ]] ||
+        { echo "FAIL: $(basename "$guide") does not start with a byte-order mark" >&2; exit 1; }
+    iconv -f UTF-8 -t UTF-8 "$guide" >/dev/null 2>&1 ||
+        { echo "FAIL: $(basename "$guide") is not valid UTF-8" >&2; exit 1; }
+    [[ $(tr -cd '\n' <"$guide" | wc -c) -gt 0 &&
+       $(tr -cd '\n' <"$guide" | wc -c) == $(grep -c $'\r$' "$guide") &&
+       $(tr -cd '\r' <"$guide" | wc -c) == $(tr -cd '\n' <"$guide" | wc -c) ]] ||
+        { echo "FAIL: not every line of $(basename "$guide") ends in CRLF" >&2; exit 1; }
+    text=$(tr -d '\r' <"$guide")
+    for button in "[adb 연결]" "[플레이스토어 복구]" "[개발자옵션 종료]" "[프로그램종료]"; do
+        [[ $text == *"$button"* ]] ||
+            { echo "FAIL: $(basename "$guide") does not name $button" >&2; exit 1; }
+    done
+    echo "$(basename "$guide"): UTF-8 with BOM, CRLF, names the four buttons"
+}
