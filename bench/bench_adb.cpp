@@ -113,9 +113,10 @@ void parse_large_listing(benchmark::State& state) {
 }
 BENCHMARK(parse_large_listing)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMicrosecond);
 
-long long monotonic_ns() {
+// The probes report their first paint on the wall clock, which Wine's programs read too.
+long long wall_clock_ns() {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_REALTIME, &now);
     return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
 }
 
@@ -132,7 +133,7 @@ void start_up(benchmark::State& state, const char* probe) {
 
     double resident_kb = 0;
     for (auto _ : state) {
-        const long long started = monotonic_ns();
+        const long long started = wall_clock_ns();
         const Spawned run = spawn_and_read(program, nullptr, environment.data());
         long long painted = 0;
         long resident = 0;

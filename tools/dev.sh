@@ -25,8 +25,13 @@ packages=(g++ make cmake git qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
 [[ $mode == test ]] && packages+=(xvfb xdotool python3 diffoscope-minimal)
 # The tests build the benchmarks too, to prove they compile.
 [[ $mode == test || $mode == bench ]] && packages+=(libbenchmark-dev)
-# The Windows tests run under Wine; the ZIP is unzipped, started and looked into.
-[[ $mode == test ]] && packages+=(wine wine64 unzip icoutils x11-utils)
+# The start-up benchmark shows both builds' windows on a virtual display, Windows' in Wine.
+[[ $mode == bench ]] && packages+=(xvfb wine wine64 wine64-preloader)
+# The Windows tests run under Wine; the ZIP is unzipped, started and looked into. Wine's
+# preloader, which Debian only suggests, reserves the address ranges a Windows process
+# needs before anything else can take them: without it about one start in 5,000 fails
+# (README, "The Windows tests, under Wine").
+[[ $mode == test ]] && packages+=(wine wine64 wine64-preloader unzip icoutils x11-utils)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
@@ -47,7 +52,8 @@ build_for_windows() {
     cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-        -DBUILD_TESTING="$([[ $mode == test ]] && echo ON || echo OFF)" -DBUILD_BENCHMARKS=OFF \
+        -DBUILD_TESTING="$([[ $mode == test ]] && echo ON || echo OFF)" \
+        -DBUILD_BENCHMARKS="$([[ $mode == windows ]] && echo OFF || echo ON)" \
         -DADB_PLATFORM_TOOLS_DIR="${ADB_PLATFORM_TOOLS_DIR:-}"
     cmake --build build-windows --parallel "$(nproc)"
 }
@@ -73,7 +79,9 @@ if [[ $mode == run ]]; then
     exec build/src/app/playstore_recovery
 fi
 if [[ $mode == bench ]]; then
-    exec build/bench/bench_adb --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+    build/bench/bench_adb --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+    build_for_windows
+    exec bash bench/startup_map.sh build build-windows
 fi
 build_for_windows
 status=0

@@ -3,10 +3,10 @@
 # COPIES processes at once, and reports the runs that failed to start and those whose
 # output was not what the client printed, per 10,000 starts. Uses the test builds of
 # `bash tools/dev.sh test`: build/ on Linux, build-windows/ under Wine.
-# usage: tools/stress_starts.sh [--windows] [--console] [--busy[=A,B]] [RUNS [COPIES]]
+# usage: tools/stress_starts.sh [--windows] [--gui] [--busy[=A,B]] [RUNS [COPIES]]
 #   --windows  the Windows build, under Wine (a prefix of its own, made afresh)
-#   --console  the console-subsystem build of the fake client (Windows only), which Wine
-#              starts with a console host, as it does the real client
+#   --gui      the Windows-subsystem build of the fake client (Windows only): Wine starts
+#              no console host for it, unlike for the real client and the tests' fake one
 #   --busy     all copies pinned to two cores, 0 and 1 or A and B, with a busy loop on each
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +15,7 @@ cores=0,1
 while [[ ${1:-} == --* ]]; do
     case $1 in
     --windows) windows=yes ;;
-    --console) client=fake_adb_console.exe ;;
+    --gui) client=fake_adb_gui.exe ;;
     --busy) busy=yes ;;
     --busy=*,*) busy=yes cores=${1#--busy=} ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -24,7 +24,7 @@ while [[ ${1:-} == --* ]]; do
 done
 runs_per_copy=${1:-1000}
 copies=${2:-4}
-[[ -z $client || -n $windows ]] || { echo "--console needs --windows" >&2; exit 2; }
+[[ -z $client || -n $windows ]] || { echo "--gui needs --windows" >&2; exit 2; }
 
 scratch=$(mktemp -d)
 dll_path=

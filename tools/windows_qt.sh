@@ -30,12 +30,14 @@ apt_install g++-mingw-w64-x86-64-posix mingw-w64-tools ninja-build dpkg-dev cmak
     qt6-base-dev xz-utils
 
 qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
+# No built-in MIME database: the program uses none, and Qt would store it gzipped with the
+# build's time in its header.
 options=(
     -release -shared -nomake examples -nomake tests
     -qt-host-path /usr
     -no-opengl -no-dbus -no-vulkan -no-icu -no-openssl -no-zstd
     -no-feature-network -no-feature-sql -no-feature-xml -no-feature-printsupport
-    -no-feature-concurrent -no-feature-testlib_selfcover
+    -no-feature-concurrent -no-feature-testlib_selfcover -no-feature-mimetype-database
     -no-feature-direct2d -no-feature-directwrite3 -no-feature-tabletevent
     -no-feature-androiddeployqt
     -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -qt-doubleconversion
@@ -83,10 +85,14 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/qt-mingw64.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work" # apt fetches as its own user
-# The build folder's name stays out of the libraries (Qt names some of its source files in
-# messages), so that a build anywhere gives the same bytes.
+# The same bytes from a build anywhere, at any time: the build folder's name stays out of
+# the libraries (Qt names some of its source files in messages), and the linker writes no
+# time stamp into their export tables.
 prefix_map="-ffile-prefix-map=$work/="
 cmake_options+=(-DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map")
+for kind in SHARED MODULE EXE; do
+    cmake_options+=(-DCMAKE_${kind}_LINKER_FLAGS=-Wl,--no-insert-timestamp)
+done
 cd "$work"
 echo "Building Qt $qt_version for Windows into $prefix" >&2
 apt-get source "qt6-base=$qt_version" >&2

@@ -28,8 +28,6 @@ int main(int argc, char* argv[]) {
 
     QTextStream out(stdout);
     int failed_starts = 0, mismatches = 0;
-    QElapsedTimer monotonic;
-    monotonic.start();
     for (int run = 0; run < runs; ++run) {
         const AdbResult result = run_adb({"devices"});
         if (result.code == 0 && result.output == expected)
@@ -39,9 +37,12 @@ int main(int argc, char* argv[]) {
         (failed_start ? failed_starts : mismatches)++;
         // The first few say what happened, and when on the system's monotonic clock (as
         // a kernel trace of the processes would show it).
-        if (failed_starts + mismatches <= 3)
-            out << "run " << run << " at " << monotonic.msecsSinceReference() << " ms: code "
+        if (failed_starts + mismatches <= 3) {
+            QElapsedTimer now;
+            now.start();
+            out << "run " << run << " at " << now.msecsSinceReference() << " ms: code "
                 << result.code << ", output " << result.output << '\n';
+        }
     }
     // The record shows whether a failed start ever reached the client.
     out << "runs=" << runs << " failed_starts=" << failed_starts << " mismatches=" << mismatches

@@ -24,15 +24,14 @@ set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(wine_prefix_end PROPERTIES FIXTURES_CLEANUP wine)
 
 # The release with the ADB client's files, from two clones: the same bytes; then as users
-# get it, with stand-ins for the client's files. It builds the program twice, so it runs
-# alone: beside the Wine suites it would only slow them down.
+# get it, with stand-ins for the client's files.
 add_library(adb_dll_standin SHARED support/adb_dll_standin.cpp)
 target_link_options(adb_dll_standin PRIVATE -static)
 add_test(NAME reproducible_zip
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/check_reproducible.sh zip
                  ${PROJECT_SOURCE_DIR} $<TARGET_FILE:fake_adb> $<TARGET_FILE:adb_dll_standin>
                  ${PROJECT_VERSION} ${CMAKE_OBJDUMP})
-set_tests_properties(reproducible_zip PROPERTIES TIMEOUT 900 RUN_SERIAL TRUE)
+set_tests_properties(reproducible_zip PROPERTIES TIMEOUT 900)
 
 # The ZIP as users get it, unzipped and started under Wine on a virtual display.
 add_test(NAME windows_zip
