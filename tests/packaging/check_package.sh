@@ -26,10 +26,7 @@ fail() {
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
 deb=$(ls "$scratch"/out/playstore-recovery_*.deb)
 echo "built $(basename "$deb")"
-grep -qx "[0-9a-f]\{64\}  $(basename "$deb")" "$scratch/out/SHA256SUMS" ||
-    fail "no SHA256SUMS for it beside it"
-(cd "$scratch/out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
-echo "SHA256SUMS beside it"
+check_checksums "$scratch/out" "$(basename "$deb")"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"

@@ -11,6 +11,7 @@ set -euo pipefail
 mode=$1
 source_dir=$2
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/package_checks.sh"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() {
@@ -75,8 +76,8 @@ if ! cmp -s "$first/$output/$name" "$second/$output/$name"; then
 fi
 cmp -s "$first/$output/SHA256SUMS" "$second/$output/SHA256SUMS" ||
     fail "the two SHA256SUMS differ"
-(cd "$first/$output" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
-echo "both clones give the same $name, and SHA256SUMS names it"
+check_checksums "$first/$output" "$name"
+echo "both clones give the same $name"
 
 if [[ $mode == zip ]]; then
     bash "$here/../wine/check_zip.sh" "$first/$output" "$version" "$fake_adb" "$objdump" \

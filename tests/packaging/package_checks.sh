@@ -22,3 +22,12 @@ check_user_guide() {
     done
     echo "$(basename "$guide"): UTF-8 with BOM, CRLF, names the four buttons"
 }
+
+# The SHA256SUMS in folder $1: it names the package $2 and checks out.
+check_checksums() {
+    grep -qx "[0-9a-f]\{64\}  $2" "$1/SHA256SUMS" ||
+        { echo "FAIL: no SHA256SUMS for $2 beside it" >&2; exit 1; }
+    (cd "$1" && sha256sum --quiet -c SHA256SUMS) ||
+        { echo "FAIL: SHA256SUMS in $1 does not check" >&2; exit 1; }
+    echo "SHA256SUMS beside $2"
+}

@@ -34,10 +34,7 @@ top=playstore-recovery-$version-win64${with_client:+-with-adb}
 zip=$scratch/out/$top.zip
 [[ -f $zip ]] || fail "cpack made no $(basename "$zip")"
 echo "built $(basename "$zip"), $(stat -c %s "$zip") bytes"
-grep -qx "[0-9a-f]\{64\}  $(basename "$zip")" "$scratch/out/SHA256SUMS" ||
-    fail "no SHA256SUMS for it beside it"
-(cd "$scratch/out" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
-echo "SHA256SUMS beside it"
+check_checksums "$scratch/out" "$(basename "$zip")"
 
 expected="${with_client:+$top/AdbWinApi.dll
 $top/AdbWinUsbApi.dll
