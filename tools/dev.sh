@@ -4,7 +4,7 @@
 # Debian package ("deb") or builds the program for Windows and makes its ZIP ("windows").
 # Packages are written with a SHA256SUMS beside them.
 #
-# "test" and "windows" also build Qt for Windows once (tools/windows_qt.sh, cached outside
+# "test", "bench" and "windows" also build Qt for Windows once (tools/windows_qt.sh, cached outside
 # the checkout) and the program with it in build-windows/. "windows" then makes the ZIP
 # there, with the ADB client files from $ADB_PLATFORM_TOOLS_DIR when that is set; "test"
 # builds the tests too and runs them under Wine, after the Linux ones in build/.
@@ -47,11 +47,7 @@ if ((${#missing[@]})); then
 fi
 
 build_for_windows() {
-    local qt_prefix
-    qt_prefix=$(bash tools/windows_qt.sh)
-    cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
-        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    bash tools/configure_windows.sh build-windows \
         -DBUILD_TESTING="$([[ $mode == test ]] && echo ON || echo OFF)" \
         -DBUILD_BENCHMARKS="$([[ $mode == windows ]] && echo OFF || echo ON)" \
         -DADB_PLATFORM_TOOLS_DIR="${ADB_PLATFORM_TOOLS_DIR:-}"

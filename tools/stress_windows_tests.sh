@@ -10,12 +10,9 @@ copies=${1:-3}
 rounds=${2:-2}
 ((2 * copies <= $(nproc))) || { echo "needs $((2 * copies)) cores" >&2; exit 2; }
 
-qt_prefix=$(bash tools/windows_qt.sh)
 for copy in $(seq "$copies"); do
-    cmake -S . -B "build-windows-stress-$copy" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
-        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-        -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=OFF >/dev/null
+    bash tools/configure_windows.sh "build-windows-stress-$copy" \
+        -DBUILD_TESTING=ON -DBUILD_BENCHMARKS=ON >/dev/null
     cmake --build "build-windows-stress-$copy" --parallel "$(nproc)" >/dev/null
 done
 
