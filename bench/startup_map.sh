@@ -36,11 +36,12 @@ start_once() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# PLATFORM LAUNCHER... FOLDER SUFFIX: the three probes in FOLDER, started in turn ROUNDS
-# times over.
+# PLATFORM FOLDER SUFFIX [LAUNCHER...]: the three probes in FOLDER, their names ending in
+# SUFFIX, started in turn (through LAUNCHER) ROUNDS times over.
 report() {
-    local platform=$1 folder=${@: -2:1} suffix=${@: -1} subject round
-    local launcher=("${@:2:$#-3}")
+    local platform=$1 folder=$2 suffix=$3 subject round
+    shift 3
+    local launcher=("$@")
     local subjects=(program program_no_icon bare)
     for subject in "${subjects[@]}"; do : >"$scratch/$subject"; done
     for round in $(seq "$rounds"); do
@@ -61,5 +62,5 @@ report() {
 echo "start-up to first paint, medians of $rounds rounds:"
 QT_QPA_PLATFORM=xcb report Linux "$linux_build/bench" ""
 if [[ -n $windows_build ]]; then
-    report Windows wine "$windows_folder" .exe
+    report Windows "$windows_folder" .exe wine
 fi
