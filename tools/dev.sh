@@ -22,7 +22,7 @@ packages=(g++ make cmake git qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
 [[ $mode == test || $mode == deb ]] && packages+=(dpkg-dev file)
 # The tests also start the packaged program under Xvfb, run the real ADB client against a
 # phone emulated in Python, and show with diffoscope where two builds differ, should they.
-[[ $mode == test ]] && packages+=(xvfb xdotool python3 diffoscope-minimal)
+[[ $mode == test ]] && packages+=(xvfb xdotool python3 diffoscope-minimal lintian)
 # The tests build the benchmarks too, to prove they compile.
 [[ $mode == test || $mode == bench ]] && packages+=(libbenchmark-dev)
 # The start-up benchmark shows both builds' windows on a virtual display, Windows' in Wine.

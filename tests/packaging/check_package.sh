@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks what it holds and declares, checks that
+# Builds the Debian package, checks what it holds and declares and that lintian finds no
+# fault in it (no error, no warning), checks that
 # `cmake --install` lays out the same files, and starts the unpacked program under Xvfb
 # with the fake ADB client beside it to see it answer the "adb 연결" button.
 # usage: check_package.sh BUILD_DIR FAKE_ADB
@@ -28,6 +29,12 @@ deb=$(ls "$scratch"/out/playstore-recovery_*.deb)
 echo "built $(basename "$deb")"
 check_checksums "$scratch/out" "$(basename "$deb")"
 
+# Debian 12's own judge of a package; its infos are listed too, but only errors and
+# warnings fail.
+lintian_output=$(lintian --info --display-info --fail-on error,warning "$deb" 2>&1) ||
+    fail "lintian finds fault with $(basename "$deb"):"$'\n'"$lintian_output"
+echo "lintian: no error, no warning${lintian_output:+$'\n'}$lintian_output"
+
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for needed in adb libqt6widgets6 qt6-qpa-plugins; do
@@ -41,19 +48,24 @@ expected='./bin
 ./bin/playstore-recovery -> ../lib/playstore-recovery/playstore_recovery
 ./lib
 ./lib/playstore-recovery
-./lib/playstore-recovery/adb.exe -> /usr/bin/adb
+./lib/playstore-recovery/adb.exe -> ../../bin/adb
 ./lib/playstore-recovery/playstore_recovery
 ./share
 ./share/applications
 ./share/applications/playstore-recovery.desktop
 ./share/doc
 ./share/doc/playstore-recovery
+./share/doc/playstore-recovery/changelog.gz
+./share/doc/playstore-recovery/copyright
 ./share/doc/playstore-recovery/사용법.txt
 ./share/icons
 ./share/icons/hicolor
 ./share/icons/hicolor/scalable
 ./share/icons/hicolor/scalable/apps
-./share/icons/hicolor/scalable/apps/playstore-recovery.svg'
+./share/icons/hicolor/scalable/apps/playstore-recovery.svg
+./share/man
+./share/man/man1
+./share/man/man1/playstore-recovery.1.gz'
 [[ $(listing "$scratch/deb/usr") == "$expected" ]] ||
     fail "unexpected package contents:"$'\n'"$(listing "$scratch/deb/usr")"
 [[ -z $(ls -A "$scratch/deb" | grep -v '^usr$') ]] || fail "files outside /usr"

@@ -1,0 +1,37 @@
+# debian_changelog(MARKDOWN OUTPUT): writes Debian's changelog for the package from the
+# project's CHANGELOG.md, whose entries read "## VERSION (YYYY-MM-DD)" followed by items
+# "- text" (continued on lines indented by two spaces). The newest entry must be the
+# project's version.
+function(debian_changelog markdown output)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${markdown}")
+    file(STRINGS "${markdown}" lines ENCODING UTF-8)
+    set(text "")
+    set(entry "")
+    set(newest "")
+    foreach(line IN LISTS lines)
+        if(line MATCHES "^## ([0-9][^ ]*) \\(([0-9]+-[0-9]+-[0-9]+)\\)$")
+            string(APPEND text "${entry}")
+            set(version "${CMAKE_MATCH_1}")
+            if(NOT newest)
+                set(newest "${version}")
+            endif()
+            execute_process(COMMAND date -u -R -d "${CMAKE_MATCH_2} 00:00"
+                            OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE
+                            COMMAND_ERROR_IS_FATAL ANY)
+            string(APPEND text "${CPACK_PACKAGE_NAME} (${version}) unstable; urgency=medium\n\n")
+            set(entry "\n -- ${PROJECT_CONTACT}  ${date}\n\n")
+        elseif(line MATCHES "^- (.*)$" AND newest)
+            string(APPEND text "  * ${CMAKE_MATCH_1}\n")
+        elseif(line MATCHES "^  ([^ ].*)$" AND newest)
+            string(APPEND text "    ${CMAKE_MATCH_1}\n")
+        elseif(line MATCHES "^## ")
+            message(FATAL_ERROR "${markdown}: not a release heading: ${line}")
+        endif()
+    endforeach()
+    string(APPEND text "${entry}")
+    if(NOT newest STREQUAL PROJECT_VERSION)
+        message(FATAL_ERROR "${markdown} has no entry for ${PROJECT_VERSION} at its top")
+    endif()
+    string(REGEX REPLACE "\n\n$" "\n" text "${text}")
+    file(WRITE "${output}" "${text}")
+endfunction()
