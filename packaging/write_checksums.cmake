@@ -1,11 +1,28 @@
-# Run by cpack once it has made the packages, before it moves them to their folder
-# (CPACK_PACKAGE_DIRECTORY): writes their SHA-256 sums, in the format of `sha256sum`, to
-# SHA256SUMS in that folder and prints it.
+# Run by cpack once it has made a generator's packages, before it moves them to their
+# folder (CPACK_PACKAGE_DIRECTORY): writes their SHA-256 sums, in the format of `sha256sum`,
+# to SHA256SUMS in that folder and prints it. cpack runs it once per generator ("ZIP;NSIS"),
+# so the sums of packages that are still there are kept, and the new ones replace theirs.
 set(sums "")
+set(names "")
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     file(SHA256 "${package}" hash)
     get_filename_component(name "${package}" NAME)
+    list(APPEND names "${name}")
     string(APPEND sums "${hash}  ${name}\n")
 endforeach()
-file(WRITE "${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS" "${sums}")
-message(STATUS "${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS:\n${sums}")
+set(list_file "${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS")
+if(EXISTS "${list_file}")
+    file(STRINGS "${list_file}" earlier)
+    foreach(line IN LISTS earlier)
+        string(SUBSTRING "${line}" 66 -1 name)
+        if(NOT name IN_LIST names AND EXISTS "${CPACK_PACKAGE_DIRECTORY}/${name}")
+            string(APPEND sums "${line}\n")
+        endif()
+    endforeach()
+endif()
+string(REGEX REPLACE "\n$" "" sums "${sums}")
+string(REPLACE "\n" ";" lines "${sums}")
+list(SORT lines COMPARE STRING)
+list(JOIN lines "\n" sums)
+file(WRITE "${list_file}" "${sums}\n")
+message(STATUS "${list_file}:\n${sums}")

@@ -311,6 +311,8 @@ void BridgeTest::client_starts_without_a_console_window() {
 #ifdef Q_OS_WIN
     FakeAdb fake;
     fake.on({"devices"}, {{.out = LISTING_READY}});
+    // Qt's own CREATE_NO_WINDOW, added when the caller has no console, is kept out of the
+    // way: what is recorded is what the program asked for.
     CreationFlagsRecorder recorder;
     QVERIFY(recorder.installed());
 

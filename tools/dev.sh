@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # On Debian 12: installs whatever the build lacks, builds, then opens the program
 # ("run", the default), runs every test ("test"), runs the benchmarks ("bench"), makes the
-# Debian package ("deb") or builds the program for Windows and makes its ZIP ("windows").
-# Packages are written with a SHA256SUMS beside them.
+# Debian package ("deb"), builds the program for Windows and makes its ZIP ("windows"), or
+# makes a release ("release"). Packages are written with a SHA256SUMS beside them.
+#
+# "release" builds every package from a clean checkout into dist/: the Windows ZIP, the
+# one with the ADB client's files when $ADB_PLATFORM_TOOLS_DIR is set, the Debian package,
+# and the source of the Qt that the ZIPs ship (Debian's qt6-base source package), with one
+# SHA256SUMS for all of them. A work tree with changes is refused: its packages could not
+# be built again by anyone else from the commit.
 #
 # "test", "bench" and "windows" also build Qt for Windows once (tools/windows_qt.sh, cached outside
 # the checkout) and the program with it in build-windows/. "windows" then makes the ZIP
@@ -13,13 +19,20 @@ cd "$(dirname "$0")/.."
 
 mode=${1:-run}
 case "$mode" in
-run | test | bench | deb | windows) ;;
-*) echo "usage: $0 [run|test|bench|deb|windows]" >&2; exit 2 ;;
+run | test | bench | deb | windows | release) ;;
+*) echo "usage: $0 [run|test|bench|deb|windows|release]" >&2; exit 2 ;;
 esac
+if [[ $mode == release && -n $(git status --porcelain) ]]; then
+    echo "The work tree has changes that are not committed:" >&2
+    git status --short >&2
+    echo "A release is built from a commit alone, so that anyone can build the same bytes" \
+        "from it: commit or stash them first." >&2
+    exit 1
+fi
 
 packages=(g++ make cmake git qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
 # The Debian package: its dependencies are worked out with dpkg-shlibdeps.
-[[ $mode == test || $mode == deb ]] && packages+=(dpkg-dev file)
+[[ $mode == test || $mode == deb || $mode == release ]] && packages+=(dpkg-dev file)
 # The tests also start the packaged program under Xvfb, run the real ADB client against a
 # phone emulated in Python, and show with diffoscope where two builds differ, should they.
 [[ $mode == test ]] && packages+=(xvfb xdotool python3 diffoscope-minimal lintian)
@@ -32,6 +45,10 @@ packages=(g++ make cmake git qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
 # needs before anything else can take them: without it about one start in 5,000 fails
 # (README, "The Windows tests, under Wine").
 [[ $mode == test ]] && packages+=(wine wine64 wine64-preloader unzip icoutils x11-utils)
+# The Windows installer is made with NSIS; releases may be signed with osslsigncode, and the
+# tests sign with a throwaway certificate made by openssl.
+[[ $mode == test || $mode == windows || $mode == release ]] && packages+=(nsis osslsigncode)
+[[ $mode == test ]] && packages+=(openssl)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
@@ -46,26 +63,60 @@ if ((${#missing[@]})); then
         apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# build_for_windows [DIR [ADB_PLATFORM_TOOLS_DIR]]: the Windows build tree, build-windows
+# unless named, with the ADB client's files from $ADB_PLATFORM_TOOLS_DIR unless given.
 build_for_windows() {
-    bash tools/configure_windows.sh build-windows \
+    local dir=${1:-build-windows}
+    bash tools/configure_windows.sh "$dir" \
         -DBUILD_TESTING="$([[ $mode == test ]] && echo ON || echo OFF)" \
-        -DBUILD_BENCHMARKS="$([[ $mode == windows ]] && echo OFF || echo ON)" \
-        -DADB_PLATFORM_TOOLS_DIR="${ADB_PLATFORM_TOOLS_DIR:-}"
-    cmake --build build-windows --parallel "$(nproc)"
+        -DBUILD_BENCHMARKS="$([[ $mode == windows || $mode == release ]] && echo OFF || echo ON)" \
+        -DADB_PLATFORM_TOOLS_DIR="${2-${ADB_PLATFORM_TOOLS_DIR:-}}"
+    cmake --build "$dir" --parallel "$(nproc)"
+}
+# The Debian package's tree, without the tests and benchmarks, which the package does not
+# hold.
+build_deb() {
+    cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+        -DBUILD_BENCHMARKS=OFF
+    cmake --build build-deb --parallel "$(nproc)"
+    (cd build-deb && cpack -G DEB)
 }
 
 if [[ $mode == windows ]]; then
     build_for_windows
     cd build-windows
-    exec cpack -G ZIP
+    exec cpack # the ZIP and the installer
 fi
 if [[ $mode == deb ]]; then
-    # A tree of its own, without the tests and benchmarks, which the package does not hold.
-    cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
-        -DBUILD_BENCHMARKS=OFF
-    cmake --build build-deb --parallel "$(nproc)"
-    cd build-deb
-    exec cpack -G DEB
+    build_deb
+    exit
+fi
+if [[ $mode == release ]]; then
+    rm -rf dist
+    mkdir dist
+    build_deb
+    cp build-deb/playstore-recovery_*.deb dist/
+    build_for_windows build-windows-release ""
+    (cd build-windows-release && cpack)
+    cp build-windows-release/playstore-recovery-*-win64{.zip,-setup.exe} dist/
+    if [[ -n ${ADB_PLATFORM_TOOLS_DIR:-} ]]; then
+        build_for_windows build-windows-release-with-adb "$ADB_PLATFORM_TOOLS_DIR"
+        (cd build-windows-release-with-adb && cpack)
+        cp build-windows-release-with-adb/playstore-recovery-*-win64-with-adb{.zip,-setup.exe} dist/
+    fi
+    # The Qt libraries in the ZIPs are under the LGPL, whose source goes with them: the
+    # source package they were built from (tools/windows_qt.sh says how).
+    qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
+    source_files=$(mktemp -d)
+    chmod 755 "$source_files" # apt fetches as its own user
+    (cd "$source_files" && apt-get source --download-only "qt6-base=$qt_version")
+    cp "$source_files"/qt6-base_* dist/
+    rm -rf "$source_files"
+    (cd dist && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\0' | LC_ALL=C sort -z |
+        xargs -0 sha256sum >SHA256SUMS)
+    echo "dist/SHA256SUMS:"
+    cat dist/SHA256SUMS
+    exit
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON

@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # On Debian 12: cross-builds Debian's own Qt 6 (qtbase) for 64-bit Windows with MinGW-w64,
-# once, into a cache outside the checkout, and prints the prefix it is installed in.
+# once, into a cache outside the checkout, and prints the prefix it is installed in. Beside
+# Qt it keeps the licence texts of what a Windows package ships from it and from the
+# toolchain, in licenses/ under the prefix: qt/ says which of Qt's third-party components
+# each library has compiled in (tools/qt_attributions.py), with their licences.
 #
 # The build is keyed on what goes into it (the Qt source and toolchain package versions,
-# this script, the toolchain file and the options), so a change to any of them builds it
-# anew and nothing else does. Only what the program and its tests use is built.
+# this script, the attribution script, the toolchain file and the options), so a change to
+# any of them builds it anew and nothing else does. Only what the program and its tests use
+# is built.
+#
+# usage: windows_qt.sh [--configure-only]
+# --configure-only runs Qt's configure step alone in a temporary folder and prints the
+# toolchain file and install prefix it handed to CMake; the cache is left as it is.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 toolchain="$repo/cmake/mingw-w64-x86_64.cmake"
+attributions="$repo/tools/qt_attributions.py"
+configure_only=
+[[ ${1:-} == --configure-only ]] && configure_only=yes
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/playstore-recovery
 
 as_root=()
@@ -27,7 +38,7 @@ apt_install() {
 
 # Debian's own Qt of the same version serves as the host tools (moc, uic, rcc).
 apt_install g++-mingw-w64-x86-64-posix mingw-w64-tools ninja-build dpkg-dev cmake \
-    qt6-base-dev xz-utils
+    qt6-base-dev xz-utils bzip2 python3
 
 qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
 # No built-in MIME database: the program uses none, and Qt would store it gzipped with the
@@ -50,15 +61,15 @@ key=$(
     {
         echo "qt6-base $qt_version"
         dpkg-query -W -f='${Package} ${Version}\n' g++-mingw-w64-x86-64-posix \
-            mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
+            mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 gcc-mingw-w64-base
         # The toolchain file by its contents: the checkout's place does not matter, as users
         # of the cache point Qt's toolchain file at their own copy.
         echo "${options[*]} ${cmake_options[*]/#-DCMAKE_TOOLCHAIN_FILE=*/toolchain file}"
-        cat "$0" "$toolchain"
+        cat "$0" "$attributions" "$toolchain"
     } | sha256sum | cut -c1-16
 )
 prefix="$cache_root/qt-${qt_version%%+*}-mingw64"
-if [[ -f $prefix/build-key && $(<"$prefix/build-key") == "$key" ]]; then
+if [[ -z $configure_only && -f $prefix/build-key && $(<"$prefix/build-key") == "$key" ]]; then
     echo "$prefix"
     exit 0
 fi
@@ -88,21 +99,66 @@ chmod 755 "$work" # apt fetches as its own user
 # The same bytes from a build anywhere, at any time: the build folder's name stays out of
 # the libraries (Qt names some of its source files in messages), and the linker writes no
 # time stamp into their export tables.
-prefix_map="-ffile-prefix-map=$work/="
+# The flags reach the compiler through a shell, quoted, as the folder may hold a space.
+prefix_map="-ffile-prefix-map='${work//\'/\'\\\'\'}/'="
 cmake_options+=(-DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map")
 for kind in SHARED MODULE EXE; do
     cmake_options+=(-DCMAKE_${kind}_LINKER_FLAGS=-Wl,--no-insert-timestamp)
 done
 cd "$work"
-echo "Building Qt $qt_version for Windows into $prefix" >&2
+echo "$([[ -n $configure_only ]] && echo Configuring || echo Building) Qt $qt_version for" \
+    "Windows into $prefix" >&2
 apt-get source "qt6-base=$qt_version" >&2
 source_dir=$(find . -maxdepth 1 -type d -name 'qt6-base-*' -print -quit)
 
-rm -rf "$prefix"
+# Qt's configure hands its arguments to CMake through a file that it reads back with
+# file(STRINGS), which keeps ASCII only: a path with a Korean folder name in it (the
+# checkout's, the cache's or the build folder's) came back cut in two at that name.
+arguments_reader="$source_dir/cmake/QtProcessConfigureArgs.cmake"
+grep -qx 'file(STRINGS "${OPTFILE}" configure_args)' "$arguments_reader" ||
+    { echo "Qt's configure no longer reads its arguments as expected" >&2; exit 1; }
+sed -i 's/^file(STRINGS "${OPTFILE}" configure_args)$/file(STRINGS "${OPTFILE}" configure_args ENCODING UTF-8)/' \
+    "$arguments_reader"
+
+[[ -n $configure_only ]] || rm -rf "$prefix"
 mkdir -p build
 cd build
-"$work/$source_dir/configure" -prefix "$prefix" "${options[@]}" -- "${cmake_options[@]}" >&2
+# Started by a relative path: configure takes its own folder from an unquoted $0.
+"../$source_dir/configure" -prefix "$prefix" "${options[@]}" -- "${cmake_options[@]}" >&2
+if [[ -n $configure_only ]]; then
+    sed -n 's/^\(CMAKE_TOOLCHAIN_FILE\|CMAKE_INSTALL_PREFIX\|QT_CHAINLOAD_TOOLCHAIN_FILE\):[A-Z]*=/\1=/p' \
+        CMakeCache.txt
+    exit 0
+fi
 cmake --build . --parallel "$(nproc)" >&2
 cmake --install . >&2
+
+# The licences of what a package ships from here: Qt's, its components' ...
+licenses="$prefix/licenses"
+python3 "$attributions" . "$work/$source_dir" "$licenses/qt"
+cp "$work/$source_dir/LICENSES/LGPL-3.0-only.txt" "$work/$source_dir/LICENSES/GPL-3.0-only.txt" \
+    "$licenses/"
+# ... and the toolchain's: the GCC runtime libraries' exception to the GPL (the text of
+# Debian's package of them), winpthreads' and the MinGW-w64 runtime's, from its source.
+mkdir -p "$licenses/mingw-w64"
+awk '/^GCC RUNTIME LIBRARY EXCEPTION$/ { on = 1 } on && /^libquadmath/ { exit } on' \
+    /usr/share/doc/gcc-mingw-w64-base/copyright | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' \
+    >"$licenses/mingw-w64/GCC-exception-3.1.txt"
+grep -q '^2. No Weakening of GCC Copyleft.$' "$licenses/mingw-w64/GCC-exception-3.1.txt" ||
+    { echo "No GCC runtime library exception in gcc-mingw-w64-base's copyright" >&2; exit 1; }
+mingw_version=$(dpkg-query -W -f='${source:Version}' mingw-w64-x86-64-dev)
+(cd "$work" && apt-get source --download-only "mingw-w64=$mingw_version" >&2)
+tar -xf "$(find "$work" -maxdepth 1 -name "mingw-w64_*.orig.tar.*" ! -name "*.asc")" -C "$work" --wildcards \
+    '*/COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt' \
+    '*/mingw-w64-libraries/winpthreads/COPYING'
+cp "$work"/mingw-w64-*/COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt \
+    "$licenses/mingw-w64/MinGW-w64-runtime.txt"
+cp "$work"/mingw-w64-*/mingw-w64-libraries/winpthreads/COPYING \
+    "$licenses/mingw-w64/winpthreads.txt"
+{
+    echo "qt6-base $qt_version"
+    echo "mingw-w64 $mingw_version"
+    dpkg-query -W -f='gcc-mingw-w64 ${source:Version}\n' gcc-mingw-w64-x86-64-posix-runtime
+} >"$licenses/sources.txt"
 echo "$key" >"$prefix/build-key"
 echo "$prefix"

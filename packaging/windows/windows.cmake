@@ -1,9 +1,16 @@
 # Windows: the ZIP of the program folder, which is the top of the installation. The
-# executable carries its icon and version information.
+# executable carries its icon, version information and application manifest.
 
 set(ICON_FILE "${PROJECT_SOURCE_DIR}/packaging/icon/playstore-recovery.ico")
+set(MANIFEST_FILE "${CMAKE_CURRENT_BINARY_DIR}/playstore_recovery.manifest")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/playstore_recovery.manifest.in" "${MANIFEST_FILE}" @ONLY)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/playstore_recovery.rc.in" playstore_recovery.rc @ONLY)
+set_property(SOURCE "${CMAKE_CURRENT_BINARY_DIR}/playstore_recovery.rc" APPEND PROPERTY
+             OBJECT_DEPENDS "${MANIFEST_FILE}" "${ICON_FILE}")
 target_sources(playstore_recovery PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/playstore_recovery.rc")
+if(MSVC)
+    target_link_options(playstore_recovery PRIVATE /MANIFEST:NO) # the .rc holds the manifest
+endif()
 install(FILES "${USER_GUIDE}" DESTINATION "${PROGRAM_INSTALL_DIR}")
 
 if(MINGW)
@@ -22,16 +29,61 @@ if(MINGW)
                      $<TARGET_FILE_NAME:Qt6::QWindowsIntegrationPlugin>)
     install_stripped($<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> styles
                      $<TARGET_FILE_NAME:Qt6::QWindowsVistaStylePlugin>)
+    set(qt_files ${stripped_files})
     foreach(library IN LISTS MINGW_RUNTIME_DLLS)
         get_filename_component(name "${library}" NAME)
         install_stripped("${library}" . "${name}")
     endforeach()
+
+    # The licence texts and notices of everything in the folder (packaging/windows/
+    # write_notices.py), from what tools/windows_qt.sh recorded beside Qt.
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    set(toolchain_licenses "${QT6_INSTALL_PREFIX}/licenses")
+    if(NOT EXISTS "${toolchain_licenses}/qt/attributions.json")
+        message(FATAL_ERROR "${QT6_INSTALL_PREFIX} is not a Qt built by tools/windows_qt.sh: "
+                            "it has no record of its licences")
+    endif()
+    execute_process(COMMAND git rev-parse HEAD WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+                    OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    set(notices "${CMAKE_CURRENT_BINARY_DIR}/notices")
+    set(runtime_names)
+    foreach(library IN LISTS MINGW_RUNTIME_DLLS)
+        get_filename_component(name "${library}" NAME)
+        list(APPEND runtime_names "${name}")
+    endforeach()
+    list(FILTER runtime_names EXCLUDE REGEX "winpthread")
+    set(notice_script "${CMAKE_CURRENT_LIST_DIR}/write_notices.py")
+    set(platform_tools_option)
+    if(ADB_PLATFORM_TOOLS_DIR)
+        set(platform_tools_option --platform-tools "${ADB_PLATFORM_TOOLS_DIR}")
+    endif()
+    add_custom_command(OUTPUT "${notices}/NOTICE.txt"
+        COMMAND Python3::Interpreter "${notice_script}" --out "${notices}"
+                --license "${PROJECT_SOURCE_DIR}/LICENSE" --toolchain-licenses "${toolchain_licenses}"
+                --version "${PROJECT_VERSION}" --commit "${commit}" --qt ${qt_files}
+                --gcc-runtime ${runtime_names} --winpthreads libwinpthread-1.dll
+                ${platform_tools_option}
+        DEPENDS "${notice_script}" "${PROJECT_SOURCE_DIR}/LICENSE"
+                "${toolchain_licenses}/qt/attributions.json" ${adb_client_notices}
+        VERBATIM COMMAND_EXPAND_LISTS)
+    add_custom_target(notices ALL DEPENDS "${notices}/NOTICE.txt")
+    install(DIRECTORY "${notices}/" DESTINATION "${PROGRAM_INSTALL_DIR}")
+
     install(CODE "
         foreach(file ${stripped_files})
             execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PROGRAM_INSTALL_DIR}/\${file}\"
                 COMMAND_ERROR_IS_FATAL ANY)
         endforeach()
+    ")
+    # Signed once stripped, when a certificate or a release's signatures are given.
+    install(CODE "
+        if(DEFINED ENV{SIGN_PKCS12_FILE} OR DEFINED ENV{SIGN_SIGNATURES_FROM})
+            execute_process(COMMAND bash \"${PROJECT_SOURCE_DIR}/tools/sign_windows.sh\"
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${PROGRAM_INSTALL_DIR}/playstore_recovery.exe\"
+                playstore_recovery.exe
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()
     ")
 else()
     # Copies the Qt libraries and plugins the program needs beside it (windeployqt).
@@ -43,8 +95,13 @@ else()
     install(SCRIPT "${deploy_script}")
 endif()
 
-set(CPACK_GENERATOR ZIP)
+# The portable ZIP, and the installer of the same files (NSIS, Korean, per user: our own
+# template, packaging/windows/cpack/NSIS.template.in), named as the ZIP with "-setup".
+set(CPACK_GENERATOR ZIP NSIS)
 # Two releases, told apart by name: with the ADB client's files, and without them.
 if(adb_client_files)
     set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64-with-adb")
 endif()
+set(CPACK_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}/cpack")
+set(CPACK_NSIS_MUI_ICON "${ICON_FILE}")
+

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds a package twice, as a user would with the README's commands, from two clones of
+# Builds packages twice, as a user would with the README's commands, from two clones of
 # the checkout at different paths (the second under a folder named in Korean with a
 # space), one after the other, and checks that both give the same bytes and the same
 # SHA256SUMS. On a difference it shows diffoscope's account of it.
 # usage: check_reproducible.sh deb SOURCE_DIR
-#        check_reproducible.sh zip SOURCE_DIR FAKE_ADB STANDIN_DLL VERSION OBJDUMP
-# zip: the Windows release with the ADB client's files, stand-ins for them here (the fake
-# client as adb.exe, a small DLL under both names); the ZIP is then checked as users get it.
+#        check_reproducible.sh release SOURCE_DIR FAKE_ADB STANDIN_DLL VERSION OBJDUMP ATTRIBUTIONS
+# deb: the Debian package (bash tools/dev.sh deb).
+# release: everything `bash tools/dev.sh release` puts in dist/, the ZIP with the ADB
+# client's files included, with stand-ins for those files (the fake client as adb.exe, a
+# small DLL under both names, a NOTICE.txt and a source.properties); then a work tree with
+# a change is refused, and that ZIP is checked as users get it.
 set -euo pipefail
 mode=$1
 source_dir=$2
@@ -20,7 +23,9 @@ fail() {
 }
 
 # A clone as users make one, with the checkout's uncommitted changes on top, so that what
-# is tested is what is checked out.
+# is tested is what is checked out. They are committed there as they would be for a
+# release, by the same author at the time of the checkout's commit, so that both clones
+# hold the same commit.
 clone() {
     git clone -q "$source_dir" "$1"
     (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
@@ -29,6 +34,13 @@ clone() {
             mkdir -p "$1/$(dirname "$file")"
             cp -P "$file" "$1/$file"
         done)
+    local time
+    time="@$(git -C "$source_dir" log -1 --format=%ct) +0000"
+    git -C "$1" add -A
+    git -C "$1" diff --cached --quiet ||
+        GIT_AUTHOR_NAME=tests GIT_AUTHOR_EMAIL=tests@invalid GIT_AUTHOR_DATE=$time \
+            GIT_COMMITTER_NAME=tests GIT_COMMITTER_EMAIL=tests@invalid GIT_COMMITTER_DATE=$time \
+            git -C "$1" commit -q -m "The checkout's changes, under test"
 }
 
 first=$scratch/first/playstore-recovery
@@ -39,16 +51,18 @@ deb)
     output=build-deb
     pattern='playstore-recovery_*.deb'
     ;;
-zip)
-    fake_adb=$3 standin_dll=$4 version=$5 objdump=$6
+release)
+    fake_adb=$3 standin_dll=$4 version=$5 objdump=$6 attributions=$7
     platform_tools=$scratch/platform-tools
     mkdir -p "$platform_tools"
     cp "$fake_adb" "$platform_tools/adb.exe"
     cp "$standin_dll" "$platform_tools/AdbWinApi.dll"
     cp "$standin_dll" "$platform_tools/AdbWinUsbApi.dll"
-    build=(env ADB_PLATFORM_TOOLS_DIR="$platform_tools" bash tools/dev.sh windows)
-    output=build-windows
-    pattern='playstore-recovery-*-win64-with-adb.zip'
+    printf 'Stand-in for the Platform-Tools notices, for the tests.\n' >"$platform_tools/NOTICE.txt"
+    printf 'Pkg.UserSrc=false\nPkg.Revision=35.0.2\n' >"$platform_tools/source.properties"
+    build=(env ADB_PLATFORM_TOOLS_DIR="$platform_tools" bash tools/dev.sh release)
+    output=dist
+    pattern='*'
     ;;
 *) fail "unknown mode $mode" ;;
 esac
@@ -59,27 +73,61 @@ for tree in "$first" "$second"; do
         { cat "$scratch/build.log"; fail "the build in $tree failed"; }
     sed -n '/SHA256SUMS:$/,$p' "$scratch/build.log"
 done
-packages=("$first/$output"/$pattern)
-[[ -f ${packages[0]} ]] || fail "no $pattern in $first/$output"
-name=$(basename "${packages[0]}")
-echo "built $name twice: $(sha256sum "${packages[0]}" | cut -c1-64)"
 
-if ! cmp -s "$first/$output/$name" "$second/$output/$name"; then
-    echo "the two builds of $name differ:"
-    if command -v diffoscope >/dev/null; then
-        diffoscope --text - --max-text-report-size 20000 "$first/$output/$name" \
-            "$second/$output/$name" || true
-    else
-        echo "(diffoscope, from Debian's package of that name, would show where)"
-    fi
-    fail "$name is not the same from two clones"
+names() { (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
+if [[ $mode == release ]]; then
+    expected="SHA256SUMS
+playstore-recovery-$version-win64-setup.exe
+playstore-recovery-$version-win64-with-adb-setup.exe
+playstore-recovery-$version-win64-with-adb.zip
+playstore-recovery-$version-win64.zip
+playstore-recovery_${version}_amd64.deb
+$(cd "$first/$output" && ls qt6-base_*.dsc qt6-base_*.debian.tar.* qt6-base_*.orig.tar.*)"
+    [[ $(names "$first/$output") == "$(LC_ALL=C sort <<<"$expected")" ]] ||
+        fail "dist/ holds:"$'\n'"$(names "$first/$output")"
+    [[ $(ls "$first/$output"/qt6-base_* | wc -l) == 3 ]] || fail "not the three files of the Qt source"
+    [[ $(names "$first/$output") == "$(names "$second/$output")" ]] ||
+        fail "the two dist/ folders hold other files"
+    (cd "$first/$output" && sha256sum --quiet -c SHA256SUMS) || fail "dist/SHA256SUMS does not check"
+    [[ $(grep -c . "$first/$output/SHA256SUMS") == $(($(names "$first/$output" | wc -l) - 1)) ]] ||
+        fail "dist/SHA256SUMS does not name every other file in dist/"
+    echo "dist/ holds what it should; its SHA256SUMS names all of it and checks"
 fi
+packages=()
+while IFS= read -r name; do
+    [[ $name == $pattern ]] && packages+=("$name")
+done < <(names "$first/$output")
+((${#packages[@]})) || fail "no $pattern in $first/$output"
+for name in "${packages[@]}"; do
+    [[ $name == SHA256SUMS ]] && continue
+    if ! cmp -s "$first/$output/$name" "$second/$output/$name"; then
+        echo "the two builds of $name differ:"
+        if command -v diffoscope >/dev/null; then
+            diffoscope --text - --max-text-report-size 20000 "$first/$output/$name" \
+                "$second/$output/$name" || true
+        else
+            echo "(diffoscope, from Debian's package of that name, would show where)"
+        fi
+        fail "$name is not the same from two clones"
+    fi
+    echo "both clones give the same $name: $(sha256sum "$first/$output/$name" | cut -c1-64)"
+done
 cmp -s "$first/$output/SHA256SUMS" "$second/$output/SHA256SUMS" ||
     fail "the two SHA256SUMS differ"
-check_checksums "$first/$output" "$name"
-echo "both clones give the same $name"
+[[ $mode == deb ]] && check_checksums "$first/$output" "${packages[0]}"
 
-if [[ $mode == zip ]]; then
-    bash "$here/../wine/check_zip.sh" "$first/$output" "$version" "$fake_adb" "$objdump" \
-        "$platform_tools"
+if [[ $mode == release ]]; then
+    # A change not committed: refused, with the reason, and dist/ left as it was.
+    echo "# a change" >>"$first/README.md"
+    before=$(cd "$first/dist" && sha256sum -- *)
+    if (cd "$first" && "${build[@]}") >"$scratch/dirty.log" 2>&1; then
+        fail "a release was made from a work tree with changes"
+    fi
+    grep -q "not committed" "$scratch/dirty.log" && grep -q "README.md" "$scratch/dirty.log" ||
+        { cat "$scratch/dirty.log"; fail "the refusal does not say why"; }
+    [[ $(cd "$first/dist" && sha256sum -- *) == "$before" ]] || fail "the refused release touched dist/"
+    echo "a work tree with a change is refused: $(head -1 "$scratch/dirty.log")"
+
+    bash "$here/../wine/check_zip.sh" "$first/build-windows-release-with-adb" "$version" \
+        "$fake_adb" "$objdump" "$attributions" "$platform_tools"
 fi

@@ -9,6 +9,11 @@ namespace {
 QList<unsigned long> recorded;
 decltype(&CreateProcessW) real_create_process = nullptr;
 
+// Any window will do: QProcess only asks whether there is one.
+HWND WINAPI pretended_console_window() {
+    return GetDesktopWindow();
+}
+
 BOOL WINAPI recording_create_process(LPCWSTR application, LPWSTR command_line,
                                      LPSECURITY_ATTRIBUTES process_attributes,
                                      LPSECURITY_ATTRIBUTES thread_attributes, BOOL inherit_handles,
@@ -20,8 +25,8 @@ BOOL WINAPI recording_create_process(LPCWSTR application, LPWSTR command_line,
                                information);
 }
 
-// The slot in Qt6Core.dll's import table through which it calls CreateProcessW.
-void** create_process_slot() {
+// The slot in Qt6Core.dll's import table through which it calls the function named.
+void** import_slot(const char* function) {
     auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(L"Qt6Core.dll"));
     if (!base)
         return nullptr;
@@ -38,7 +43,7 @@ void** create_process_slot() {
                 continue;
             const auto* by_name =
                 reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), "CreateProcessW") == 0)
+            if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), function) == 0)
                 return reinterpret_cast<void**>(&slot->u1.Function);
         }
     }
@@ -58,15 +63,20 @@ void* exchange_slot(void** slot, void* function) {
 
 CreationFlagsRecorder::CreationFlagsRecorder() {
     recorded.clear();
-    if (void** slot = create_process_slot()) {
+    if (void** slot = import_slot("CreateProcessW")) {
         original = exchange_slot(slot, reinterpret_cast<void*>(&recording_create_process));
         real_create_process = reinterpret_cast<decltype(&CreateProcessW)>(original);
     }
+    if (void** slot = import_slot("GetConsoleWindow"))
+        original_console_window =
+            exchange_slot(slot, reinterpret_cast<void*>(&pretended_console_window));
 }
 
 CreationFlagsRecorder::~CreationFlagsRecorder() {
-    if (void** slot = create_process_slot(); slot && original)
+    if (void** slot = import_slot("CreateProcessW"); slot && original)
         exchange_slot(slot, original);
+    if (void** slot = import_slot("GetConsoleWindow"); slot && original_console_window)
+        exchange_slot(slot, original_console_window);
 }
 
 QList<unsigned long> CreationFlagsRecorder::flags() const {

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Makes the Windows ZIP and checks it as a user gets it: its exact file list; that every
-# DLL the program and its plugins import is in the folder or is part of Windows; the
-# executable's icon and version information. Then, under Wine on a virtual display, it
-# unzips it into a desktop folder named in Korean, puts the fake ADB client there, starts
+# Makes the Windows ZIP and checks it as a user gets it: its exact file list, licence files
+# included; that NOTICE.txt names every component compiled into its Qt libraries, as the
+# Qt build recorded them, and every licence text, none empty; that every DLL the program
+# and its plugins import is in the folder or is part of Windows; the executable's icon,
+# version information and manifest. Then, under Wine on a virtual display, it unzips it
+# into a desktop folder named in Korean, puts the fake ADB client there, starts
 # the program, checks the window's icon, presses "adb 연결" and then "프로그램종료".
-# usage: check_zip.sh BUILD_DIR VERSION FAKE_ADB OBJDUMP [ADB_PLATFORM_TOOLS_DIR]
+# usage: check_zip.sh BUILD_DIR VERSION FAKE_ADB OBJDUMP ATTRIBUTIONS [ADB_PLATFORM_TOOLS_DIR]
+# ATTRIBUTIONS: what the Qt build recorded (licenses/qt/attributions.json in its prefix).
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/wine_desktop.sh"
@@ -13,7 +16,8 @@ build=$1
 version=$2
 fake_adb=$3
 objdump=$4
-platform_tools=${5:-} # the ADB client's files the build was given, if any
+attributions=$5
+platform_tools=${6:-} # the ADB client's files the build was given, if any
 with_client=${platform_tools:+yes}
 scratch=$(mktemp -d)
 program_pid=
@@ -36,21 +40,45 @@ zip=$scratch/out/$top.zip
 echo "built $(basename "$zip"), $(stat -c %s "$zip") bytes"
 check_checksums "$scratch/out" "$(basename "$zip")"
 
-expected="${with_client:+$top/AdbWinApi.dll
+# The licence texts that the Qt libraries' components bring, from what the Qt build says
+# is compiled into them.
+qt_licences=$(python3 "$here/check_notices.py" --files "$attributions" Qt6Core.dll Qt6Gui.dll \
+    Qt6Widgets.dll qwindows.dll qwindowsvistastyle.dll | sed "s|^|$top/|")
+[[ -n $qt_licences ]] || fail "no licence texts for the Qt libraries' components"
+expected=$(LC_ALL=C sort <<EOF
+${with_client:+$top/AdbWinApi.dll
 $top/AdbWinUsbApi.dll
 }$top/Qt6Core.dll
 $top/Qt6Gui.dll
 $top/Qt6Widgets.dll
-${with_client:+$top/adb.exe
-}$top/libgcc_s_seh-1.dll
+${with_client:+$top/adb-files.txt
+$top/adb.exe
+}$top/LICENSE.txt
+$top/NOTICE.txt
+$top/libgcc_s_seh-1.dll
 $top/libstdc++-6.dll
 $top/libwinpthread-1.dll
+$top/licenses/
+${with_client:+$top/licenses/Apache-2.0.txt
+}$top/licenses/GPL-3.0-only.txt
+$top/licenses/LGPL-3.0-only.txt
+$top/licenses/mingw-w64/
+$top/licenses/mingw-w64/GCC-exception-3.1.txt
+$top/licenses/mingw-w64/MinGW-w64-runtime.txt
+$top/licenses/mingw-w64/winpthreads.txt
+${with_client:+$top/licenses/platform-tools/
+$top/licenses/platform-tools/NOTICE.txt
+$top/licenses/platform-tools/source.properties
+}$top/licenses/qt/
+$qt_licences
 $top/platforms/
 $top/platforms/qwindows.dll
 $top/playstore_recovery.exe
 $top/styles/
 $top/styles/qwindowsvistastyle.dll
-$top/사용법.txt"
+$top/사용법.txt
+EOF
+)
 listing=$(unzip -Z1 "$zip" | LC_ALL=C sort)
 [[ $listing == "$expected" ]] || fail "unexpected ZIP contents:"$'\n'"$listing"
 echo "ZIP contents as expected"
@@ -68,9 +96,21 @@ if [[ -n $with_client ]]; then
         cmp -s "$platform_tools/$file" "$program_files/$file" ||
             fail "$file is not the one the build was given, byte for byte"
     done
-    echo "the ADB client's three files are there as they were given"
+    for file in NOTICE.txt source.properties; do
+        cmp -s "$platform_tools/$file" "$program_files/licenses/platform-tools/$file" ||
+            fail "licenses/platform-tools/$file is not the Platform-Tools' own"
+    done
+    record=$(tr -d '\r' <"$program_files/adb-files.txt")
+    for file in adb.exe AdbWinApi.dll AdbWinUsbApi.dll; do
+        grep -qx "    SHA-256: $(sha256sum "$platform_tools/$file" | cut -c1-64)" <<<"$record" ||
+            fail "adb-files.txt does not give $file's SHA-256"
+    done
+    grep -q "^Platform-Tools version: $(sed -n 's/^Pkg.Revision=//p' "$platform_tools/source.properties")\$" \
+        <<<"$record" || fail "adb-files.txt does not give the Platform-Tools version"
+    echo "the ADB client's three files are there as they were given, with their notices and record"
 fi
 check_user_guide "$program_files/사용법.txt"
+python3 "$here/check_notices.py" "$program_files" "$attributions"
 
 system32=$WINEPREFIX/drive_c/windows/system32
 for file in "$program_files"/*.exe "$program_files"/*.dll "$program_files"/*/*.dll; do
@@ -93,6 +133,15 @@ value() { grep -a -A1 -E "^.{0,3}$1\$" <<<"$version_text" | sed -n 2p; }
     fail "version information does not give $version"
 [[ -n $(value FileDescription) ]] || fail "the version information has no file description"
 echo "icon and version information ($(value ProductName) $version) in the executable"
+manifest=$(wrestool --extract --raw --type=24 "$exe")
+python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read())' \
+    <<<"$manifest" || fail "the executable's manifest is not XML:"$'\n'"$manifest"
+for needed in 'requestedExecutionLevel level="asInvoker"' \
+    'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' '>PerMonitorV2<' \
+    '<longPathAware[^>]*>true<' "version=\"$version.0\""; do
+    grep -q "$needed" <<<"$manifest" || fail "the executable's manifest lacks $needed:"$'\n'"$manifest"
+done
+echo "the executable's manifest: asInvoker, Windows 10 and 11, per-monitor DPI v2, long paths"
 
 # The program runs the client the ZIP holds, or else the fake one put beside it here.
 [[ -n $with_client ]] || cp "$fake_adb" "$program_folder/adb.exe"

@@ -23,18 +23,41 @@ add_test(NAME wine_prefix_end COMMAND bash ${run_in_wine} end ${wine_prefix} ${d
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 set_tests_properties(wine_prefix_end PROPERTIES FIXTURES_CLEANUP wine)
 
-# The release with the ADB client's files, from two clones: the same bytes; then as users
-# get it, with stand-ins for the client's files.
+# What the Qt build recorded as compiled into each of its libraries.
+set(qt_attributions ${QT6_INSTALL_PREFIX}/licenses/qt/attributions.json)
+
+# The release (dev.sh release), with the ADB client's files, from two clones: the same
+# bytes; then as users get it, with stand-ins for the client's files.
 add_library(adb_dll_standin SHARED support/adb_dll_standin.cpp)
 target_link_options(adb_dll_standin PRIVATE -static)
-add_test(NAME reproducible_zip
-         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/check_reproducible.sh zip
+add_test(NAME reproducible_release
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/check_reproducible.sh release
                  ${PROJECT_SOURCE_DIR} $<TARGET_FILE:fake_adb> $<TARGET_FILE:adb_dll_standin>
-                 ${PROJECT_VERSION} ${CMAKE_OBJDUMP})
-set_tests_properties(reproducible_zip PROPERTIES TIMEOUT 900)
+                 ${PROJECT_VERSION} ${CMAKE_OBJDUMP} ${qt_attributions})
+set_tests_properties(reproducible_release PROPERTIES TIMEOUT 1500)
 
 # The ZIP as users get it, unzipped and started under Wine on a virtual display.
 add_test(NAME windows_zip
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_zip.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
-                 $<TARGET_FILE:fake_adb> ${CMAKE_OBJDUMP} "${ADB_PLATFORM_TOOLS_DIR}")
+                 $<TARGET_FILE:fake_adb> ${CMAKE_OBJDUMP} ${qt_attributions}
+                 "${ADB_PLATFORM_TOOLS_DIR}")
 set_tests_properties(windows_zip PROPERTIES TIMEOUT 300)
+
+# Qt for Windows from a checkout, a cache and a build folder under Korean names with
+# spaces: its configure step alone.
+add_test(NAME windows_qt_korean_paths
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/check_qt_paths.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(windows_qt_korean_paths PROPERTIES TIMEOUT 600)
+
+# The installer as users run it, silently, under Wine.
+add_test(NAME windows_installer
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+                 $<TARGET_FILE:fake_adb>)
+set_tests_properties(windows_installer PROPERTIES TIMEOUT 600)
+
+# Signing, with a throwaway certificate, and the check of a signed release.
+add_test(NAME windows_signing
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_signing.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
+                 $<TARGET_FILE:fake_adb> $<TARGET_FILE:adb_dll_standin>
+                 ${QT6_INSTALL_PREFIX}/licenses)
+set_tests_properties(windows_signing PROPERTIES TIMEOUT 600)

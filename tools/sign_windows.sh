@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Gives a Windows executable its Authenticode signature, in place (osslsigncode). Run by the
+# build for the program, the installer and its uninstaller when one of these is set:
+#   SIGN_PKCS12_FILE    the certificate with its key (PKCS#12), to sign with;
+#   SIGN_PASSWORD_FILE  a file holding that key's password: it is read from there, never
+#                       given on a command line or written to a log;
+#   SIGN_TIMESTAMP_URL  a time-stamp server, optional;
+#   SIGN_SIGNATURES_TO  a folder where each signature made is also kept, as NAME.p7;
+# or
+#   SIGN_SIGNATURES_FROM  a folder of a release's signatures (NAME.p7), attached as they are,
+#                         which gives the release's bytes from one's own build.
+# The signing time is the packages' time (SOURCE_DATE_EPOCH), so that the same commit and
+# the same certificate give the same bytes.
+# usage: sign_windows.sh FILE NAME   (NAME: what the signature is kept as, e.g. the file's
+#                                     name in the package)
+set -euo pipefail
+file=$1
+name=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+signed=$work/signed # osslsigncode writes no file that is there already
+if [[ -n ${SIGN_SIGNATURES_FROM:-} ]]; then
+    [[ -f $SIGN_SIGNATURES_FROM/$name.p7 ]] ||
+        { echo "No signature $name.p7 in $SIGN_SIGNATURES_FROM" >&2; exit 1; }
+    # It also checks the certificate chain against this machine's authorities, and says
+    # so when they do not know it: the bytes are what counts here.
+    osslsigncode attach-signature -sigin "$SIGN_SIGNATURES_FROM/$name.p7" -in "$file" \
+        -out "$signed" >/dev/null 2>&1 || true
+    [[ -s $signed ]] || { echo "Could not attach $name.p7 to $(basename "$file")" >&2; exit 1; }
+    echo "attached the signature $name.p7 to $(basename "$file")"
+else
+    : "${SIGN_PKCS12_FILE:?names no certificate}" "${SIGN_PASSWORD_FILE:?names no password file}"
+    options=(-pkcs12 "$SIGN_PKCS12_FILE" -readpass "$SIGN_PASSWORD_FILE" -h sha256
+             -n "플레이 스토어 복구 프로그램")
+    [[ -n ${SOURCE_DATE_EPOCH:-} ]] && options+=(-time "$SOURCE_DATE_EPOCH")
+    [[ -n ${SIGN_TIMESTAMP_URL:-} ]] && options+=(-ts "$SIGN_TIMESTAMP_URL")
+    osslsigncode sign "${options[@]}" -in "$file" -out "$signed" >/dev/null
+    if [[ -n ${SIGN_SIGNATURES_TO:-} ]]; then
+        mkdir -p "$SIGN_SIGNATURES_TO"
+        rm -f "$SIGN_SIGNATURES_TO/$name.p7"
+        osslsigncode extract-signature -in "$signed" -out "$SIGN_SIGNATURES_TO/$name.p7" >/dev/null
+    fi
+    echo "signed $(basename "$file") as $name"
+fi
+cat "$signed" >"$file"
