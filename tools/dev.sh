@@ -43,7 +43,7 @@ packages=(g++ make cmake git qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
 # The Windows tests run under Wine; the ZIP is unzipped, started and looked into. Wine's
 # preloader, which Debian only suggests, reserves the address ranges a Windows process
 # needs before anything else can take them: without it about one start in 5,000 fails
-# (README, "The Windows tests, under Wine").
+# (docs/wine-tests.md).
 [[ $mode == test ]] && packages+=(wine wine64 wine64-preloader unzip icoutils x11-utils)
 # The Windows installer is made with NSIS; releases may be signed with osslsigncode, and the
 # tests sign with a throwaway certificate made by openssl.
@@ -94,6 +94,9 @@ fi
 if [[ $mode == release ]]; then
     rm -rf dist
     mkdir dist
+    # A signed release also gives its signatures, with which anyone's own build of the
+    # commit gives the same bytes (SIGN_SIGNATURES_FROM, tools/sign_windows.sh).
+    [[ -n ${SIGN_PKCS12_FILE:-} ]] && export SIGN_SIGNATURES_TO=$PWD/dist/signatures
     build_deb
     cp build-deb/playstore-recovery_*.deb dist/
     build_for_windows build-windows-release ""
@@ -112,7 +115,7 @@ if [[ $mode == release ]]; then
     (cd "$source_files" && apt-get source --download-only "qt6-base=$qt_version")
     cp "$source_files"/qt6-base_* dist/
     rm -rf "$source_files"
-    (cd dist && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%f\0' | LC_ALL=C sort -z |
+    (cd dist && find . -type f ! -path ./SHA256SUMS -printf '%P\0' | LC_ALL=C sort -z |
         xargs -0 sha256sum >SHA256SUMS)
     echo "dist/SHA256SUMS:"
     cat dist/SHA256SUMS

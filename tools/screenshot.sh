@@ -2,18 +2,36 @@
 # Takes a screenshot of the built program under Xvfb (packages xvfb, xdotool, imagemagick).
 # usage: tools/screenshot.sh OUT.png [XDOTOOL-ARGS...]   e.g. mousemove 145 111 click 1
 #        tools/screenshot.sh --windows PERCENT OUT.png [XDOTOOL-ARGS...]
+#        tools/screenshot.sh --installer OUT.png
 # The second form shows the Windows ZIP (bash tools/dev.sh windows), unzipped into a fresh
-# Wine prefix whose display scale is PERCENT (100, or 200 for LogPixels 192); it also
-# needs wine.
+# Wine prefix whose display scale is PERCENT (100, or 200 for LogPixels 192); the third
+# the first page of the installer made beside it. Both also need wine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 windows=
+installer=
 if [[ ${1:-} == --windows ]]; then
     windows=$2
     shift 2
+elif [[ ${1:-} == --installer ]]; then
+    installer=yes
+    shift
 fi
 out=$(realpath "$1")
 shift
+
+if [[ -n $installer ]]; then
+    . "$here/../tests/wine/wine_desktop.sh"
+    scratch=$(mktemp -d)
+    trap 'stop_wine_desktop; rm -rf "$scratch"' EXIT
+    start_wine_desktop "$scratch"
+    wine "$(ls "$here"/../build-windows/playstore-recovery-*-win64-setup.exe)" \
+        </dev/null >/dev/null 2>&1 &
+    window=$(wait_for_window '^플레이 스토어 복구 프로그램 설치$' 60)
+    sleep 3 # until it has painted
+    import -window "$window" "$out"
+    exit 0
+fi
 
 if [[ -n $windows ]]; then
     . "$here/../tests/wine/wine_desktop.sh"

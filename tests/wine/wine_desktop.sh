@@ -27,10 +27,11 @@ start_wine_desktop() {
     # caller's output.
     wineserver --persistent </dev/null >/dev/null 2>&1
     wineboot --init </dev/null >/dev/null 2>&1
-    # Wine has no "맑은 고딕", the program's font: NanumGothic stands in, also for Latin text,
-    # which would otherwise fall back to a serif face.
+    # Wine has no "맑은 고딕", the program's font, nor "굴림", the Korean face of the
+    # installer's dialogs: NanumGothic stands in, also for Latin text, which would
+    # otherwise fall back to a serif face.
     local face
-    for face in "맑은 고딕" "Malgun Gothic"; do
+    for face in "맑은 고딕" "Malgun Gothic" "굴림" "Gulim"; do
         wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /d NanumGothic /f \
             </dev/null >/dev/null 2>&1
     done
