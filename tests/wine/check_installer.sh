@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows installer beside the ZIP and checks it as users run it, under Wine on a
-# virtual display: its manifest asks for no administrator rights; a silent install (/S)
+# virtual display: its manifest asks for no administrator rights, and it carries an icon
+# and version information; a silent install (/S)
 # into the default folder gives exactly the ZIP's program folder plus the uninstaller, the
 # Start-menu shortcut and the uninstall key with its values; the installed program runs
 # the adb.exe beside it; installing again over it replaces it; a silent install into a
@@ -44,6 +45,11 @@ python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.b
 grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" ||
     fail "the installer's manifest asks for more than the user's rights:"$'\n'"$manifest"
 echo "the installer's manifest asks for no administrator rights"
+wrestool --list --type=14 "$setup" | grep -q . || fail "the installer has no icon"
+version_text=$(wrestool --extract --raw --type=16 "$setup" | iconv -f UTF-16LE -t UTF-8 -c | tr '\0' '\n')
+grep -qx "플레이 스토어 복구 프로그램" <<<"$version_text" && grep -qx "$version" <<<"$version_text" ||
+    fail "the installer's version information does not give the program and $version"
+echo "the installer carries an icon and version information ($version)"
 
 # What the ZIP's program folder holds: what every install must hold, with the uninstaller.
 expected=$( (unzip -Z1 "$scratch/out/$name.zip" | sed -n 's|^[^/]*/\(.*[^/]\)$|\1|p'
