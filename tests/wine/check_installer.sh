@@ -17,19 +17,7 @@ here=$(dirname "$0")
 build=$1
 version=$2
 fake_adb=$3
-scratch=$(mktemp -d)
-program_pid=
-cleanup() {
-    set +e # everything is ended and removed, whatever has gone before
-    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
-    stop_wine_desktop
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+begin_desktop_check
 
 cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null
 name=playstore-recovery-$version-win64

@@ -19,19 +19,7 @@ objdump=$4
 attributions=$5
 platform_tools=${6:-} # the ADB client's files the build was given, if any
 with_client=${platform_tools:+yes}
-scratch=$(mktemp -d)
-program_pid=
-cleanup() {
-    set +e # everything is ended and removed, whatever has gone before
-    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
-    stop_wine_desktop
-    rm -rf "$scratch"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+begin_desktop_check
 
 cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/out" >/dev/null
 top=playstore-recovery-$version-win64${with_client:+-with-adb}

@@ -1,7 +1,7 @@
 # A Windows desktop as users have one, for the unzipped program: a fresh Wine prefix with
 # its own home folder, on a virtual X display. Source this file, then call
 # start_wine_desktop SCRATCH [LOG_PIXELS]; stop_wine_desktop, which the caller's exit
-# should run, ends it.
+# should run (begin_desktop_check arranges it), ends it.
 # Needs wine, xvfb, xdotool and the Nanum fonts.
 
 . "$(dirname "${BASH_SOURCE[0]}")/../support/fake_adb.sh"
@@ -37,6 +37,25 @@ start_wine_desktop() {
     done
     wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$log_pixels" /f \
         </dev/null >/dev/null 2>&1
+}
+
+# For a check script: sets scratch to a folder of its own and makes its exit end the
+# program started (program_pid), the desktop and that folder, whatever has gone before;
+# fail says what is wrong and exits.
+begin_desktop_check() {
+    scratch=$(mktemp -d)
+    program_pid=
+    trap end_desktop_check EXIT
+}
+end_desktop_check() {
+    set +e
+    [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
+    stop_wine_desktop
+    rm -rf "$scratch"
+}
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
 }
 
 # Unzips the program folder of ZIP as users do, into a folder of their own on the desktop,
