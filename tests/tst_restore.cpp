@@ -129,7 +129,7 @@ void RestoreTest::whole_restore() {
     BoxRecorder boxes;
 
     const Countdown countdown = press_restore_and_tick(window.app);
-    QCOMPARE(boxes.boxes, QList<Box>{box}); // first, as a wrong one says what went wrong
+    QCOMPARE(boxes.boxes, QList<Box>{box});      // first, as a wrong one says what went wrong
     QCOMPARE(countdown.shown, full_countdown()); // 01:00 down to 00:01, never 00:00
     QVERIFY(countdown.gated_throughout);
     QCOMPARE(fake.call_args(), whole_restore_calls());
