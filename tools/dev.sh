@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # On Debian 12: installs whatever the build lacks, builds, then opens the program
 # ("run", the default), runs every test ("test"), runs the benchmarks ("bench"), makes the
-# Debian package ("deb"), builds the program for Windows and makes its ZIP ("windows"), or
-# makes a release ("release"). Packages are written with a SHA256SUMS beside them.
+# Debian package ("deb"), builds the program for Windows and makes its ZIP and installer
+# ("windows"), or makes a release ("release"). Packages are written with a SHA256SUMS
+# beside them.
 #
-# "release" builds every package from a clean checkout into dist/: the Windows ZIP, the
-# one with the ADB client's files when $ADB_PLATFORM_TOOLS_DIR is set, the Debian package,
-# and the source of the Qt that the ZIPs ship (Debian's qt6-base source package), with one
-# SHA256SUMS for all of them. A work tree with changes is refused: its packages could not
-# be built again by anyone else from the commit.
+# "release" builds every package from a clean checkout into dist/: the Windows ZIP and
+# installer, the ones with the ADB client's files when $ADB_PLATFORM_TOOLS_DIR is set, the
+# Debian package, and the source of the Qt that the Windows packages ship (Debian's
+# qt6-base source package), with one SHA256SUMS for all of them. A work tree with changes
+# is refused: its packages could not be built again by anyone else from the commit. With a
+# certificate (SIGN_PKCS12_FILE, SIGN_PASSWORD_FILE: tools/sign_windows.sh) the Windows
+# programs are signed, and the signatures kept in dist/signatures/.
 #
-# "test", "bench" and "windows" also build Qt for Windows once (tools/windows_qt.sh, cached outside
-# the checkout) and the program with it in build-windows/. "windows" then makes the ZIP
+# "test", "bench", "windows" and "release" also build Qt for Windows once
+# (tools/windows_qt.sh, cached outside the checkout) and the program with it, in
+# build-windows/ ("release": build-windows-release*/). "windows" then makes the packages
 # there, with the ADB client files from $ADB_PLATFORM_TOOLS_DIR when that is set; "test"
 # builds the tests too and runs them under Wine, after the Linux ones in build/.
 set -euo pipefail
