@@ -20,6 +20,9 @@
 # builds the tests too and runs them under Wine, after the Linux ones in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Korean file and folder names (the guide, a checkout under 바탕 화면) need a UTF-8 locale:
+# in the C locale CPack's archiver cannot read 사용법.txt and Wine garbles the folders.
+[[ $(locale charmap 2>/dev/null) == UTF-8 ]] || export LC_ALL=C.UTF-8
 
 mode=${1:-run}
 case "$mode" in
