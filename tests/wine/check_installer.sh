@@ -91,7 +91,8 @@ check_installed() {
 }
 uninstall() {
     local dir=$1
-    # The uninstaller copies itself away and runs from there, so its files are waited for.
+    # The uninstaller copies itself away and runs from there, so it is waited for: it
+    # removes the folder last.
     wine "$(winepath -w "$dir/uninstall.exe")" /S </dev/null >/dev/null 2>&1
     for _ in $(seq 120); do [[ -e $dir ]] || break; sleep 0.5; done
     [[ ! -e $dir ]] || fail "uninstalling left behind:"$'\n'"$(cd "$dir" && find .)"
