@@ -34,18 +34,21 @@ create)
     # the test's output pipe when it brings them up, and ctest wait for them to end.
     wineserver --persistent </dev/null >>"$log" 2>&1
     wineboot --init </dev/null >>"$log" 2>&1
-    # Qt's offscreen platform reads its fonts from one flat folder.
-    mkdir -p "$prefix/fonts"
+    # Qt's offscreen platform reads its fonts from one flat folder, named by a variable that
+    # Qt reads in the ANSI code page, which has no Korean: the folder is C:\fonts, whatever
+    # the build tree's own folders are called.
+    fonts=$prefix/drive_c/fonts
+    mkdir -p "$fonts"
     find /usr/share/fonts/truetype/dejavu /usr/share/fonts/truetype/nanum -name '*.ttf' \
-        -exec ln -sf {} "$prefix/fonts/" \; 2>/dev/null
-    ls "$prefix"/fonts/NanumGothic.ttf >/dev/null
+        -exec ln -sf {} "$fonts/" \; 2>/dev/null
+    ls "$fonts"/NanumGothic.ttf >/dev/null
     # Wine passes on no Unix variable whose name starts with QT_; these reach every program
     # of the prefix. Without a console Qt would log to the debugger, not standard error,
     # and Qt Test report there instead of on standard output.
     environment() { wine reg add 'HKCU\Environment' /v "$1" /d "$2" /f </dev/null >>"$log" 2>&1; }
     environment QT_FORCE_STDERR_LOGGING 1
     environment QT_QPA_PLATFORM offscreen
-    environment QT_QPA_FONTDIR "$(windows_path "$prefix/fonts")"
+    environment QT_QPA_FONTDIR 'C:\fonts'
     wine reg query 'HKCU\Environment' /v QT_QPA_PLATFORM </dev/null 2>>"$log" | grep -q offscreen
     echo "Wine prefix ready in $prefix"
     ;;
