@@ -30,9 +30,13 @@ if(MINGW)
     install_stripped($<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> styles
                      $<TARGET_FILE_NAME:Qt6::QWindowsVistaStylePlugin>)
     set(qt_files ${stripped_files})
+    set(gcc_runtime_names) # the runtime DLLs but winpthreads, whose licence is its own
     foreach(library IN LISTS MINGW_RUNTIME_DLLS)
         get_filename_component(name "${library}" NAME)
         install_stripped("${library}" . "${name}")
+        if(NOT name STREQUAL "libwinpthread-1.dll")
+            list(APPEND gcc_runtime_names "${name}")
+        endif()
     endforeach()
 
     # The licence texts and notices of everything in the folder (packaging/windows/
@@ -46,12 +50,6 @@ if(MINGW)
     execute_process(COMMAND git rev-parse HEAD WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
                     OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     set(notices "${CMAKE_CURRENT_BINARY_DIR}/notices")
-    set(runtime_names)
-    foreach(library IN LISTS MINGW_RUNTIME_DLLS)
-        get_filename_component(name "${library}" NAME)
-        list(APPEND runtime_names "${name}")
-    endforeach()
-    list(FILTER runtime_names EXCLUDE REGEX "winpthread")
     set(notice_script "${CMAKE_CURRENT_LIST_DIR}/write_notices.py")
     set(platform_tools_option)
     if(ADB_PLATFORM_TOOLS_DIR)
@@ -61,7 +59,7 @@ if(MINGW)
         COMMAND Python3::Interpreter "${notice_script}" --out "${notices}"
                 --license "${PROJECT_SOURCE_DIR}/LICENSE" --toolchain-licenses "${toolchain_licenses}"
                 --version "${PROJECT_VERSION}" --commit "${commit}" --qt ${qt_files}
-                --gcc-runtime ${runtime_names} --winpthreads libwinpthread-1.dll
+                --gcc-runtime ${gcc_runtime_names} --winpthreads libwinpthread-1.dll
                 ${platform_tools_option}
         DEPENDS "${notice_script}" "${PROJECT_SOURCE_DIR}/LICENSE"
                 "${toolchain_licenses}/qt/attributions.json" ${adb_client_notices}

@@ -31,3 +31,20 @@ check_checksums() {
         { echo "FAIL: SHA256SUMS in $1 does not check" >&2; exit 1; }
     echo "SHA256SUMS beside $2"
 }
+
+# The resources of a Windows executable $1 (icoutils' wrestool), for the Windows packages.
+# windows_manifest FILE: its application manifest on standard output; it must be XML.
+windows_manifest() {
+    local manifest
+    manifest=$(wrestool --extract --raw --type=24 "$1")
+    python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read())' \
+        <<<"$manifest" ||
+        { echo "FAIL: the manifest of $(basename "$1") is not XML:"$'\n'"$manifest" >&2; exit 1; }
+    printf '%s\n' "$manifest"
+}
+# windows_version_value FILE NAME: the string NAME ("ProductVersion", say) of its version
+# information.
+windows_version_value() {
+    wrestool --extract --raw --type=16 "$1" | iconv -f UTF-16LE -t UTF-8 -c | tr '\0' '\n' |
+        grep -a . | grep -a -A1 -E "^.{0,3}$2\$" | sed -n 2p
+}

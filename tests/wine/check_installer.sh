@@ -27,15 +27,13 @@ echo "built $(basename "$setup"), $(stat -c %s "$setup") bytes"
 check_checksums "$scratch/out" "$name-setup.exe"
 check_checksums "$scratch/out" "$name.zip"
 
-manifest=$(wrestool --extract --raw --type=24 "$setup")
-python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read())' \
-    <<<"$manifest" || fail "the installer's manifest is not XML"
+manifest=$(windows_manifest "$setup")
 grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" ||
     fail "the installer's manifest asks for more than the user's rights:"$'\n'"$manifest"
 echo "the installer's manifest asks for no administrator rights"
 wrestool --list --type=14 "$setup" | grep -q . || fail "the installer has no icon"
-version_text=$(wrestool --extract --raw --type=16 "$setup" | iconv -f UTF-16LE -t UTF-8 -c | tr '\0' '\n')
-grep -qx "플레이 스토어 복구 프로그램" <<<"$version_text" && grep -qx "$version" <<<"$version_text" ||
+[[ $(windows_version_value "$setup" ProductName) == "플레이 스토어 복구 프로그램" &&
+   $(windows_version_value "$setup" ProductVersion) == "$version" ]] ||
     fail "the installer's version information does not give the program and $version"
 echo "the installer carries an icon and version information ($version)"
 

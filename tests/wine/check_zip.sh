@@ -112,18 +112,14 @@ echo "every imported DLL is in the folder or in Windows"
 
 exe=$program_files/playstore_recovery.exe
 wrestool --list --type=14 "$exe" | grep -q . || fail "the program has no icon"
-version_text=$(wrestool --extract --raw --type=16 "$exe" | iconv -f UTF-16LE -t UTF-8 -c |
-    tr '\0' '\n' | grep -a .)
-value() { grep -a -A1 -E "^.{0,3}$1\$" <<<"$version_text" | sed -n 2p; }
+value() { windows_version_value "$exe" "$1"; }
 [[ $(value ProductName) == "플레이 스토어 복구 프로그램" ]] ||
     fail "product name in the version information: '$(value ProductName)'"
 [[ $(value ProductVersion) == "$version" && $(value FileVersion) == "$version" ]] ||
     fail "version information does not give $version"
 [[ -n $(value FileDescription) ]] || fail "the version information has no file description"
 echo "icon and version information ($(value ProductName) $version) in the executable"
-manifest=$(wrestool --extract --raw --type=24 "$exe")
-python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read())' \
-    <<<"$manifest" || fail "the executable's manifest is not XML:"$'\n'"$manifest"
+manifest=$(windows_manifest "$exe")
 for needed in 'requestedExecutionLevel level="asInvoker"' \
     'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' '>PerMonitorV2<' \
     '<longPathAware[^>]*>true<' "version=\"$version.0\""; do
