@@ -11,6 +11,20 @@ fake_adb_lists_ready_phone() {
         >"$1/adb_script.txt"
 }
 
+# Has the Windows client in folder $1, scripted already, start and keep an ADB server as
+# the real one does (fake_adb_main.cpp).
+fake_adb_models_server() { printf 'server\n' >>"$1/adb_script.txt"; }
+
+# The process ids of the fake client's servers in this Wine prefix ($WINEPREFIX).
+fake_adb_servers() {
+    local pid
+    for pid in $(pgrep -f 'fork-server server --reply-fd'); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+            echo "$pid"
+    done
+    return 0
+}
+
 # Whether the client in folder $1 was called with the single argument $2.
 fake_adb_was_called_with() {
     grep -qE "^[0-9]+ [0-9]+ $(fake_adb_field "$2")\$" "$1/adb_calls.txt" 2>/dev/null

@@ -1,12 +1,13 @@
 // A stand-in for the ADB client, installed as adb.exe beside the program under test.
 //
-// It reads its script from a file in its own folder and appends every call to a record
-// there (both written and read by test_support.cpp; names in fake_adb_script.h). The script maps an
-// argument vector to a list of replies; a call gets the reply whose turn it is, counted
-// over the earlier calls with the same arguments, and the last reply repeats. Each reply
-// may give standard output and error (written `repeat` times), an exit code, a way to die,
-// a delay before exiting, and a background process that keeps the output pipes open after
-// the exit.
+// It reads its script from a file in its own folder and, where there is one, appends every
+// call to a record there (both written and read by test_support.cpp; names in
+// fake_adb_script.h). The script maps an argument vector to a list of replies; a call gets the
+// reply whose turn it is, counted over the earlier calls with the same arguments, and the last
+// reply repeats. Each reply may give standard output and error (written `repeat` times), an exit
+// code, a way to die, a delay before exiting, and a background process that keeps the output pipes
+// open after the exit. On Windows a script with the line "server" also has it start and keep an ADB
+// server, as the real client does; kill-server, answered without a script, stops it.
 //
 // Plain C++ without Qt, so that it starts quickly also under Wine. What differs between
 // Windows and POSIX systems is kept together in the first block below.
@@ -108,6 +109,77 @@ long long start_pipe_holder(int hold_ms) {
     return process.dwProcessId;
 }
 
+// The real client's server, as a user's computer has it: the first command that finds
+// none starts a detached copy of the client, which listens on tcp:5037 (here: holds a
+// named mutex, one per Wine prefix or Windows session), keeps the client's image and both
+// libraries in use, works in the caller's folder, and runs until kill-server.
+constexpr bool SERVER_MODELLED = true;
+const wchar_t* const SERVER_LISTENS = L"fake-adb-server-tcp-5037";
+const wchar_t* const SERVER_STOP = L"fake-adb-kill-server-tcp-5037";
+const Args SERVER_ARGS = {"-L", "tcp:5037", "fork-server", "server", "--reply-fd", "0"};
+
+bool server_running() {
+    HANDLE listening = OpenMutexW(SYNCHRONIZE, FALSE, SERVER_LISTENS);
+    if (!listening)
+        return false;
+    CloseHandle(listening);
+    return true;
+}
+
+// Starts a server and returns once it listens, as the real client waits for its reply.
+bool start_server() {
+    std::wstring command = L"\"" + widen(own_path()) + L"\"";
+    for (const std::string& arg : SERVER_ARGS)
+        command += L" " + widen(arg);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    // No standard handles: else Wine hands the caller's output pipes on to the server,
+    // which then keeps them open as Windows does not.
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                        nullptr, &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    for (int waited_ms = 0; waited_ms < 20000; waited_ms += 10) {
+        if (server_running())
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+void run_server(const std::string& folder) {
+    HANDLE stop = CreateEventW(nullptr, FALSE, FALSE, SERVER_STOP);
+    HANDLE listening = CreateMutexW(nullptr, TRUE, SERVER_LISTENS);
+    if (!stop || !listening || GetLastError() == ERROR_ALREADY_EXISTS)
+        return; // another server holds the port
+    // AdbWinApi.dll loads AdbWinUsbApi.dll; both stay loaded while the server runs.
+    for (const char* library : {"AdbWinApi.dll", "AdbWinUsbApi.dll"})
+        LoadLibraryW(widen(folder + library).c_str());
+    WaitForSingleObject(stop, INFINITE);
+    ReleaseMutex(listening); // the socket closes: kill-server returns
+    CloseHandle(listening);
+    CloseHandle(stop);
+    Sleep(500); // and the process, with its files, ends a moment later
+}
+
+// Asks whichever server listens to stop, and returns once it no longer listens.
+bool kill_server() {
+    HANDLE listening = OpenMutexW(SYNCHRONIZE, FALSE, SERVER_LISTENS);
+    if (!listening)
+        return false;
+    if (HANDLE stop = OpenEventW(EVENT_MODIFY_STATE, FALSE, SERVER_STOP)) {
+        SetEvent(stop);
+        CloseHandle(stop);
+    }
+    if (WaitForSingleObject(listening, 10000) == WAIT_OBJECT_0)
+        ReleaseMutex(listening);
+    CloseHandle(listening);
+    return true;
+}
+
 LONG WINAPI end_at_unhandled_exception(EXCEPTION_POINTERS*) {
     return EXCEPTION_EXECUTE_HANDLER; // the process ends with the exception code, no debugger
 }
@@ -164,6 +236,20 @@ long long start_pipe_holder(int hold_ms) {
         _exit(0);
     }
     return pid;
+}
+
+// The Windows client alone models the server.
+constexpr bool SERVER_MODELLED = false;
+const Args SERVER_ARGS;
+bool server_running() {
+    return false;
+}
+bool start_server() {
+    return false;
+}
+void run_server(const std::string&) {}
+bool kill_server() {
+    return false;
 }
 
 void die(Death death) {
@@ -303,6 +389,15 @@ void write_repeatedly(FILE* stream, const std::string& bytes, int repeat) {
     std::fflush(stream);
 }
 
+// Whether the script has the line "server": the client then models the real one's server.
+bool models_server(const std::string& script) {
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);)
+        if (fields_of(line) == std::vector<std::string>{"server"})
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -315,13 +410,38 @@ int main(int argc, char* argv[]) {
 
     const std::string self = own_path();
     const std::string folder = self.substr(0, self.find_last_of("/\\") + 1);
-    const int earlier_calls = record_call(folder + FAKE_ADB_CALLS, args);
+    if (SERVER_MODELLED && args == SERVER_ARGS) {
+        run_server(folder);
+        return 0;
+    }
 
+    // Calls are recorded beside a script only: a folder without one is a user's, into
+    // which the real client writes nothing.
     std::string script;
+    int earlier_calls = 0;
     if (FILE* file = open_file(folder + FAKE_ADB_SCRIPT, L"rb")) {
         script = read_all(file);
         std::fclose(file);
+        earlier_calls = record_call(folder + FAKE_ADB_CALLS, args);
     }
+    // As the real client: always answered, whether a server runs or not.
+    if (args == Args{"kill-server"}) {
+        if (!kill_server())
+            std::fputs("cannot connect to daemon at tcp:5037: cannot connect to 127.0.0.1:5037: "
+                       "No connection could be made because the target machine actively "
+                       "refused it. (10061)\n",
+                       stderr);
+        return 0;
+    }
+    if (SERVER_MODELLED && models_server(script) && !server_running()) {
+        std::fputs("* daemon not running; starting now at tcp:5037\n", stderr);
+        if (!start_server()) {
+            std::fputs("* failed to start daemon\n", stderr);
+            return 1;
+        }
+        std::fputs("* daemon started successfully\n", stderr);
+    }
+
     std::vector<Reply> replies;
     if (!find_replies(script, args, replies)) {
         std::string line;

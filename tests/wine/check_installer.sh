@@ -1,56 +1,112 @@
 #!/usr/bin/env bash
-# Makes the Windows installer beside the ZIP and checks it as users run it, under Wine on a
-# virtual display: its manifest asks for no administrator rights, and it carries an icon
-# and version information; a silent install (/S)
-# into the default folder gives exactly the ZIP's program folder plus the uninstaller, the
-# Start-menu shortcut and the uninstall key with its values; the installed program runs
+# Checks the Windows installer as users run it, under Wine on a virtual display. Files are
+# checked, not only the installer's exit status: a 32-bit installer, say, exits 0 under a
+# 64-bit Wine having installed nothing.
+#
+# fresh: the installer made beside the ZIP of BUILD_DIR. Its manifest asks for no
+# administrator rights, and it carries an icon and version information; a silent install
+# (/S) into the default folder gives exactly the ZIP's program folder plus the uninstaller,
+# the Start-menu shortcut and the uninstall key with its values; the installed program runs
 # the adb.exe beside it; installing again over it replaces it; a silent install into a
 # folder named in Korean with a space, with the desktop shortcut (/DESKTOP); and each
-# silent uninstall leaves no file, shortcut or key behind. Files are checked, not the
-# installer's exit status: a 32-bit installer, say, exits 0 under a 64-bit Wine having
-# installed nothing.
-# usage: check_installer.sh BUILD_DIR VERSION FAKE_ADB
+# silent uninstall leaves no file, shortcut or key behind.
+#
+# upgrade: a computer where the ADB server runs. Two releases with the ADB client's files
+# (the fake client, which here keeps a server as the real one does, and stand-ins for its
+# libraries), built from SOURCE_DIR: an earlier one (0.9.0, other client files) and this
+# one. The earlier one is installed into a folder named in Korean with a space, with the
+# desktop shortcut, and used: "adb 연결" leaves the server holding the folder's files.
+# With the program's window open, a silent install or uninstall changes nothing and exits
+# with status 2. Closed, the server stays; this release installed over it (/S, no folder
+# named) ends the server and gives exactly its own files in that folder, keeps the
+# shortcut, and the key gives the new version; the program runs and answers "adb 연결";
+# uninstalling after that leaves nothing.
+# usage: check_installer.sh fresh BUILD_DIR VERSION FAKE_ADB
+#        check_installer.sh upgrade SOURCE_DIR VERSION FAKE_ADB STANDIN_DLL
 set -euo pipefail
 here=$(dirname "$0")
 . "$here/wine_desktop.sh"
 . "$here/../packaging/package_checks.sh"
-build=$1
-version=$2
-fake_adb=$3
+mode=$1
+version=$3
+fake_adb=$4
 begin_desktop_check
 
-cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null
-name=playstore-recovery-$version-win64
-setup=$scratch/out/$name-setup.exe
-[[ -f $setup ]] || fail "cpack made no $(basename "$setup")"
-echo "built $(basename "$setup"), $(stat -c %s "$setup") bytes"
-check_checksums "$scratch/out" "$name-setup.exe"
-check_checksums "$scratch/out" "$name.zip"
+# make_packages BUILD_DIR OUT [CPACK_OPTION...]: the ZIP and the installer in OUT, which
+# then also holds the ZIP's program folder as zip/ (what every install must hold, with the
+# uninstaller); sets setup to the installer.
+make_packages() {
+    local build=$1 out=$2
+    shift 2
+    cpack --config "$build/CPackConfig.cmake" -B "$out" "$@" >"$out.log" 2>&1 ||
+        { cat "$out.log"; fail "cpack failed"; }
+    setup=$(echo "$out"/*-setup.exe)
+    [[ -f $setup ]] || fail "cpack made no installer in $out"
+    mkdir "$out/unzipped"
+    unzip -q "$out"/*.zip -d "$out/unzipped"
+    mv "$out"/unzipped/* "$out/zip"
+}
 
-manifest=$(windows_manifest "$setup")
-grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" ||
-    fail "the installer's manifest asks for more than the user's rights:"$'\n'"$manifest"
-echo "the installer's manifest asks for no administrator rights"
-wrestool --list --type=14 "$setup" | grep -q . || fail "the installer has no icon"
-[[ $(windows_version_value "$setup" ProductName) == "플레이 스토어 복구 프로그램" &&
-   $(windows_version_value "$setup" ProductVersion) == "$version" ]] ||
-    fail "the installer's version information does not give the program and $version"
-echo "the installer carries an icon and version information ($version)"
-
-# What the ZIP's program folder holds: what every install must hold, with the uninstaller.
-expected=$( (unzip -Z1 "$scratch/out/$name.zip" | sed -n 's|^[^/]*/\(.*[^/]\)$|\1|p'
-    echo uninstall.exe) | LC_ALL=C sort)
+# Both modes make their packages before the desktop starts.
+case $mode in
+fresh)
+    build=$2
+    make_packages "$build" "$scratch/out"
+    name=playstore-recovery-$version-win64
+    [[ $(basename "$setup") == "$name-setup.exe" ]] || fail "the installer is named $(basename "$setup")"
+    echo "built $(basename "$setup"), $(stat -c %s "$setup") bytes"
+    check_checksums "$scratch/out" "$name-setup.exe"
+    check_checksums "$scratch/out" "$name.zip"
+    ;;
+upgrade)
+    source_dir=$2 standin_dll=$5
+    # The ADB client's files as a release gets them, here the fake client and stand-ins
+    # for its libraries; make_platform_tools TEXT makes them with TEXT appended, so that
+    # two releases carry other files.
+    platform_tools=$scratch/platform-tools
+    mkdir "$platform_tools"
+    printf 'Stand-in for the Platform-Tools notices, for the tests.\n' >"$platform_tools/NOTICE.txt"
+    printf 'Pkg.UserSrc=false\nPkg.Revision=35.0.2\n' >"$platform_tools/source.properties"
+    make_platform_tools() {
+        cp "$fake_adb" "$platform_tools/adb.exe"
+        cp "$standin_dll" "$platform_tools/AdbWinApi.dll"
+        cp "$standin_dll" "$platform_tools/AdbWinUsbApi.dll"
+        printf '%s' "$1" | tee -a "$platform_tools"/{adb.exe,AdbWinApi.dll,AdbWinUsbApi.dll} >/dev/null
+    }
+    make_platform_tools ""
+    build=$scratch/build
+    (bash "$source_dir/tools/configure_windows.sh" "$build" -DBUILD_TESTING=OFF \
+        -DBUILD_BENCHMARKS=OFF -DADB_PLATFORM_TOOLS_DIR="$platform_tools" &&
+        cmake --build "$build" --parallel "$(nproc)") >"$scratch/build.log" 2>&1 ||
+        { cat "$scratch/build.log"; fail "the build with the ADB client's files failed"; }
+    # cpack installs the client's files from the folder as they are when it runs.
+    make_platform_tools "an earlier release's client"
+    make_packages "$build" "$scratch/earlier" -D CPACK_PACKAGE_VERSION=0.9.0
+    earlier_setup=$setup
+    make_platform_tools ""
+    make_packages "$build" "$scratch/out"
+    cmp -s "$scratch/earlier/zip/adb.exe" "$scratch/out/zip/adb.exe" &&
+        fail "the two releases carry the same adb.exe"
+    echo "built two releases with the ADB client's files: 0.9.0 and $version"
+    ;;
+*) fail "unknown mode $mode" ;;
+esac
 
 start_wine_desktop "$scratch"
 user_dir=$WINEPREFIX/drive_c/users/$(id -un)
 default_dir=$user_dir/AppData/Local/Programs/playstore-recovery
+korean_dir="$user_dir/바탕 화면/플레이스토어 복구"
 start_menu=$user_dir/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs
 shortcut="플레이 스토어 복구 프로그램.lnk"
+desktop_shortcut=$user_dir/Desktop/$shortcut
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\playstore-recovery'
 
-# Wine quotes an argument that holds a space, and NSIS then ignores /D=: cmd passes the
-# command line as it is written.
+# run_setup SETUP [OPTION...]: a silent install; its exit status is the installer's. Wine
+# quotes an argument that holds a space, and NSIS then ignores /D=: cmd passes the command
+# line as it is written.
 run_setup() {
+    local setup=$1
+    shift
     wine cmd /c "$(winepath -w "$setup") /S $*" </dev/null >/dev/null 2>&1
 }
 listing() { (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
@@ -63,18 +119,25 @@ registry_value() {
     iconv -f UTF-16 -t UTF-8 "$scratch/key.reg" | tr -d '\r' |
         sed -n "s/^\"$1\"=//p" | sed 's/^"\(.*\)"$/\1/; s/\\\\/\\/g; s/\\"/"/g'
 }
+# check_installed DIR PACKAGES VERSION: DIR holds exactly the files of the ZIP in PACKAGES
+# (make_packages), byte for byte, and the uninstaller; the shortcut and the key give DIR
+# and VERSION.
 check_installed() {
-    local dir=$1
+    local dir=$1 zip=$2/zip version=$3
     [[ -d $dir ]] || fail "nothing was installed into $dir"
-    [[ $(listing "$dir") == "$expected" ]] ||
-        fail "the installed files differ from the ZIP's:"$'\n'"$(diff <(echo "$expected") <(listing "$dir"))"
+    [[ $(listing "$dir") == "$( (listing "$zip"; echo uninstall.exe) | LC_ALL=C sort)" ]] ||
+        fail "the installed files differ from the ZIP's:"$'\n'"$(diff <( (listing "$zip"; echo uninstall.exe) | LC_ALL=C sort) <(listing "$dir"))"
+    diff -rq -x uninstall.exe "$zip" "$dir" >&2 || fail "installed files differ from the ZIP's bytes"
     [[ -f $start_menu/$shortcut ]] || fail "no Start-menu shortcut '$shortcut'"
     local windows_dir value
     windows_dir=$(winepath -w "$dir")
     [[ $(registry_value DisplayName) == "플레이 스토어 복구 프로그램" ]] ||
         fail "uninstall key: DisplayName '$(registry_value DisplayName)'"
-    [[ $(registry_value DisplayVersion) == "$version" ]] || fail "uninstall key: DisplayVersion"
+    [[ $(registry_value DisplayVersion) == "$version" ]] ||
+        fail "uninstall key: DisplayVersion '$(registry_value DisplayVersion)', not $version"
     [[ -n $(registry_value Publisher) ]] || fail "uninstall key: no Publisher"
+    [[ $(registry_value InstallLocation) == "$windows_dir" ]] ||
+        fail "uninstall key: InstallLocation '$(registry_value InstallLocation)'"
     [[ $(registry_value DisplayIcon) == "$windows_dir\\playstore_recovery.exe" ]] ||
         fail "uninstall key: DisplayIcon '$(registry_value DisplayIcon)'"
     [[ $(registry_value UninstallString) == "\"$windows_dir\\uninstall.exe\"" ]] ||
@@ -85,7 +148,7 @@ check_installed() {
     value=$((16#$(registry_value EstimatedSize | sed 's/^dword://')))
     (($(du -sk "$dir" | cut -f1) / 2 < value && value < 2 * $(du -sk "$dir" | cut -f1))) ||
         fail "uninstall key: EstimatedSize $value KB for $(du -sk "$dir" | cut -f1) KB of files"
-    echo "installed into $windows_dir: the ZIP's files and the uninstaller, the shortcut, the key"
+    echo "installed $version into $windows_dir: exactly the ZIP's files and the uninstaller, the shortcut, the key"
 }
 uninstall() {
     local dir=$1
@@ -94,36 +157,110 @@ uninstall() {
     wine "$(winepath -w "$dir/uninstall.exe")" /S </dev/null >/dev/null 2>&1
     for _ in $(seq 120); do [[ -e $dir ]] || break; sleep 0.5; done
     [[ ! -e $dir ]] || fail "uninstalling left behind:"$'\n'"$(cd "$dir" && find .)"
-    [[ ! -e $start_menu/$shortcut && ! -e $user_dir/Desktop/$shortcut ]] ||
+    [[ ! -e $start_menu/$shortcut && ! -e $desktop_shortcut ]] ||
         fail "uninstalling left a shortcut behind"
     if wine reg query "$key" </dev/null >/dev/null 2>&1; then fail "uninstalling left the key behind"; fi
     echo "uninstalled from $(basename "$dir"): no file, shortcut or key left"
 }
 
-run_setup
-check_installed "$default_dir"
-[[ ! -e $user_dir/Desktop/$shortcut ]] || fail "a desktop shortcut nobody asked for"
+if [[ $mode == fresh ]]; then
+    manifest=$(windows_manifest "$setup")
+    grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" ||
+        fail "the installer's manifest asks for more than the user's rights:"$'\n'"$manifest"
+    echo "the installer's manifest asks for no administrator rights"
+    wrestool --list --type=14 "$setup" | grep -q . || fail "the installer has no icon"
+    [[ $(windows_version_value "$setup" ProductName) == "플레이 스토어 복구 프로그램" &&
+       $(windows_version_value "$setup" ProductVersion) == "$version" ]] ||
+        fail "the installer's version information does not give the program and $version"
+    echo "the installer carries an icon and version information ($version)"
 
-# The installed program, with the fake client beside it, as the Start menu starts it.
-program_folder=$default_dir
-cp "$fake_adb" "$program_folder/adb.exe"
-fake_adb_lists_ready_phone "$program_folder" SETUP001
-start_program || fail "the installed program's window never appeared"
-press_adb_connect "$window" "$program_folder" || exit 1
-echo "the installed program ran the adb.exe beside it and reported a ready phone"
-kill "$program_pid" 2>/dev/null
-wait "$program_pid" 2>/dev/null || true
-program_pid=
-rm -f "$program_folder"/adb{.exe,_script.txt,_calls.txt} # what the user had put there
+    run_setup "$setup"
+    check_installed "$default_dir" "$scratch/out" "$version"
+    [[ ! -e $desktop_shortcut ]] || fail "a desktop shortcut nobody asked for"
 
-run_setup # over the installed version
-check_installed "$default_dir"
-echo "installing again replaced the installed version"
-uninstall "$default_dir"
+    # The installed program, with the fake client beside it, as the Start menu starts it.
+    program_folder=$default_dir
+    cp "$fake_adb" "$program_folder/adb.exe"
+    fake_adb_lists_ready_phone "$program_folder" SETUP001
+    start_program || fail "the installed program's window never appeared"
+    press_adb_connect "$window" "$program_folder" || exit 1
+    echo "the installed program ran the adb.exe beside it and reported a ready phone"
+    end_program
+    rm -f "$program_folder"/adb{.exe,_script.txt,_calls.txt} # what the user had put there
 
-korean_dir="$user_dir/바탕 화면/플레이스토어 복구"
-run_setup /DESKTOP "/D=$(winepath -w "$korean_dir")"
-check_installed "$korean_dir"
-[[ -f $user_dir/Desktop/$shortcut ]] || fail "no desktop shortcut with /DESKTOP"
-echo "the desktop shortcut, asked for with /DESKTOP"
+    run_setup "$setup" # over the installed version
+    check_installed "$default_dir" "$scratch/out" "$version"
+    echo "installing again replaced the installed version"
+    uninstall "$default_dir"
+
+    run_setup "$setup" /DESKTOP "/D=$(winepath -w "$korean_dir")"
+    check_installed "$korean_dir" "$scratch/out" "$version"
+    [[ -f $desktop_shortcut ]] || fail "no desktop shortcut with /DESKTOP"
+    echo "the desktop shortcut, asked for with /DESKTOP"
+    uninstall "$korean_dir"
+    exit 0
+fi
+
+# use_program: starts the installed program as the Start menu does and presses
+# "adb 연결", with the client scripted to list a phone and keep a server; the server stays.
+use_program() {
+    program_folder=$korean_dir
+    fake_adb_lists_ready_phone "$program_folder" UPGRADE1
+    fake_adb_models_server "$program_folder"
+    start_program || fail "the installed program's window never appeared"
+    press_adb_connect "$window" "$program_folder" || exit 1
+    [[ -n $(fake_adb_servers) ]] || fail "'adb 연결' left no ADB server running"
+}
+# What a run that changes nothing leaves as it was: every file of the folder, the key and
+# the shortcuts.
+state() {
+    (cd "$korean_dir" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+    registry_value DisplayVersion
+    ls "$start_menu/$shortcut" "$desktop_shortcut"
+}
+
+run_setup "$earlier_setup" /DESKTOP "/D=$(winepath -w "$korean_dir")"
+check_installed "$korean_dir" "$scratch/earlier" 0.9.0
+[[ -f $desktop_shortcut ]] || fail "no desktop shortcut with /DESKTOP"
+use_program
+# As the real server does, it holds the client's files: Windows (and Wine) refuse to
+# remove them.
+wine cmd /c del "$(winepath -w "$korean_dir/AdbWinApi.dll")" </dev/null >/dev/null 2>&1 || true
+[[ -f $korean_dir/AdbWinApi.dll ]] || fail "the fake client's server does not hold its files"
+echo "0.9.0 installed with the desktop shortcut, used: its ADB server holds the folder's files"
+
+# The window open: nothing changes, and a silent run says so.
+before=$(state)
+status=0
+run_setup "$setup" || status=$?
+((status == 2)) || fail "a silent install over the open program exited with $status, not 2"
+[[ $(state) == "$before" ]] || fail "a silent install over the open program changed the installation"
+# The uninstaller as it runs itself: a copy outside the folder, given the folder by _?=,
+# unquoted (through cmd, as run_setup).
+cp "$korean_dir/uninstall.exe" "$scratch/uninstall-copy.exe"
+status=0
+wine cmd /c "$(winepath -w "$scratch/uninstall-copy.exe") /S _?=$(winepath -w "$korean_dir")" \
+    </dev/null >/dev/null 2>&1 || status=$?
+((status == 2)) || fail "a silent uninstall with the program open exited with $status, not 2"
+[[ $(state) == "$before" ]] || fail "a silent uninstall with the program open changed the installation"
+echo "with the window open, a silent install or uninstall changes nothing and exits with 2"
+
+end_program
+[[ -n $(fake_adb_servers) ]] || fail "the ADB server ended with the program"
+rm -f "$korean_dir"/adb_{script,calls}.txt # the test's, not the user's
+echo "the program closed; its ADB server runs on"
+
+run_setup "$setup" || fail "installing $version over the used 0.9.0 exited with $?"
+[[ -z $(fake_adb_servers) ]] || fail "the installer left the ADB server running"
+check_installed "$korean_dir" "$scratch/out" "$version"
+[[ -f $desktop_shortcut ]] || fail "the upgrade removed the desktop shortcut"
+[[ ! -e $default_dir ]] || fail "the upgrade installed a second copy into $default_dir"
+echo "$version over the used 0.9.0: the server ended, exactly the new files in the folder chosen, the desktop shortcut kept"
+
+use_program
+echo "the upgraded program ran its adb.exe and reported a ready phone"
+end_program
+rm -f "$korean_dir"/adb_{script,calls}.txt
 uninstall "$korean_dir"
+[[ -z $(fake_adb_servers) ]] || fail "the uninstaller left the ADB server running"
+echo "uninstalled after use, with the ADB server running: it ended, nothing left"

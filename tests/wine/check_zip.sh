@@ -140,20 +140,5 @@ echo "the window shows the program's icon"
 press_adb_connect "$window" "$program_folder" || exit 1
 echo "the unzipped program ran the adb.exe beside it and reported a ready phone"
 
-# Return closes the box, which has the keyboard focus once it is shown.
-for _ in $(seq 10); do
-    window_shown '^ADB 연결$' || break
-    xdotool key Return
-    sleep 1
-done
-if window_shown '^ADB 연결$'; then fail "the 'ADB 연결' box did not close"; fi
-# Without a window manager the first click after a modal box only activates the window.
-for _ in 1 2 3; do
-    kill -0 "$program_pid" 2>/dev/null || break
-    # The window may be closing already: X then refuses the click (BadWindow).
-    xdotool mousemove --window "$window" 375 183 click 1 2>/dev/null || true # "프로그램종료"
-    sleep 2
-done
-timeout 20 tail --pid="$program_pid" -f /dev/null || fail "the program did not end"
-program_pid=
+end_program
 echo "the program ended at '프로그램종료'"

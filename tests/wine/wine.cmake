@@ -49,11 +49,15 @@ add_test(NAME windows_qt_korean_paths
          COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/check_qt_paths.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(windows_qt_korean_paths PROPERTIES TIMEOUT 600)
 
-# The installer as users run it, silently, under Wine.
+# The installer as users run it, silently, under Wine; and over an earlier release on a
+# computer where that release's ADB server runs.
 add_test(NAME windows_installer
-         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION}
-                 $<TARGET_FILE:fake_adb>)
-set_tests_properties(windows_installer PROPERTIES TIMEOUT 600)
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh fresh ${CMAKE_BINARY_DIR}
+                 ${PROJECT_VERSION} $<TARGET_FILE:fake_adb>)
+add_test(NAME windows_installer_upgrade
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh upgrade ${PROJECT_SOURCE_DIR}
+                 ${PROJECT_VERSION} $<TARGET_FILE:fake_adb> $<TARGET_FILE:adb_dll_standin>)
+set_tests_properties(windows_installer windows_installer_upgrade PROPERTIES TIMEOUT 600)
 
 # Signing, with a throwaway certificate, and the check of a signed release.
 add_test(NAME windows_signing

@@ -79,6 +79,27 @@ start_program() {
     sleep 2 # until it has painted
 }
 
+# Ends the program started by start_program as its user does: closes the "ADB 연결" box
+# that press_adb_connect opened, then presses "프로그램종료".
+end_program() {
+    # Return closes the box, which has the keyboard focus once it is shown.
+    for _ in $(seq 10); do
+        window_shown '^ADB 연결$' || break
+        xdotool key Return
+        sleep 1
+    done
+    if window_shown '^ADB 연결$'; then fail "the 'ADB 연결' box did not close"; fi
+    # Without a window manager the first click after a modal box only activates the window.
+    for _ in 1 2 3; do
+        kill -0 "$program_pid" 2>/dev/null || break
+        # The window may be closing already: X then refuses the click (BadWindow).
+        xdotool mousemove --window "$window" 375 183 click 1 2>/dev/null || true # "프로그램종료"
+        sleep 2
+    done
+    timeout 20 tail --pid="$program_pid" -f /dev/null || fail "the program did not end"
+    program_pid=
+}
+
 stop_wine_desktop() {
     wineserver --kill 2>/dev/null || true
     if [[ -n $wine_desktop_xvfb ]]; then
