@@ -133,9 +133,6 @@ bool start_server() {
         command += L" " + widen(arg);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    // No standard handles: else Wine hands the caller's output pipes on to the server,
-    // which then keeps them open as Windows does not.
-    startup.dwFlags = STARTF_USESTDHANDLES;
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
                         nullptr, &startup, &process))
