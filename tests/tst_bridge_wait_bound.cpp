@@ -5,13 +5,18 @@
 #include <QTest>
 
 // Kept apart from the other bridge tests because it waits out the whole bound.
+// The bound is a minute: a phone may take that long over install-existing, and a shorter
+// one would report a restore that works as failed. Written out here, not taken from the
+// bridge, so that a bound made shorter there fails the test.
+constexpr int INTENDED_BOUND_MS = 60'000;
+
 class WaitBoundTest : public QObject {
     Q_OBJECT
 
 private slots:
     void wedged_client_is_killed_after_the_bound() {
         FakeAdb fake;
-        fake.on({"devices"}, {{.out = LISTING_READY, .sleep_ms = 10 * ADB_RUN_TIMEOUT_MS}});
+        fake.on({"devices"}, {{.out = LISTING_READY, .sleep_ms = 10 * INTENDED_BOUND_MS}});
 
         QElapsedTimer clock;
         clock.start();
@@ -22,7 +27,7 @@ private slots:
         const QString prefix = QStringLiteral("ADB 실행 실패: ");
         QVERIFY2(result.output.startsWith(prefix) && result.output.size() > prefix.size(),
                  qPrintable(result.output));
-        QVERIFY2(waited >= ADB_RUN_TIMEOUT_MS, qPrintable(QString::number(waited)));
+        QVERIFY2(waited >= INTENDED_BOUND_MS, qPrintable(QString::number(waited)));
         QCOMPARE(fake.call_args(), QList<QStringList>{{"devices"}});
     }
 };

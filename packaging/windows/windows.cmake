@@ -5,7 +5,10 @@ set(ICON_FILE "${PROJECT_SOURCE_DIR}/packaging/icon/playstore-recovery.ico")
 set(MANIFEST_FILE "${CMAKE_CURRENT_BINARY_DIR}/playstore_recovery.manifest")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/playstore_recovery.manifest.in" "${MANIFEST_FILE}" @ONLY)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/playstore_recovery.rc.in" playstore_recovery.rc @ONLY)
-set_property(SOURCE "${CMAKE_CURRENT_BINARY_DIR}/playstore_recovery.rc" APPEND PROPERTY
+# Source properties belong to a directory: the target's, so that a changed manifest or icon
+# builds the executable again.
+set_property(SOURCE "${CMAKE_CURRENT_BINARY_DIR}/playstore_recovery.rc"
+             TARGET_DIRECTORY playstore_recovery APPEND PROPERTY
              OBJECT_DEPENDS "${MANIFEST_FILE}" "${ICON_FILE}")
 target_sources(playstore_recovery PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/playstore_recovery.rc")
 if(MSVC)

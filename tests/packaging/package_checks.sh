@@ -42,6 +42,18 @@ windows_manifest() {
         { echo "FAIL: the manifest of $(basename "$1") is not XML:"$'\n'"$manifest" >&2; exit 1; }
     printf '%s\n' "$manifest"
 }
+# windows_execution_level FILE: the whole requestedExecutionLevel element of its manifest,
+# its attributes in order of name: `level="asInvoker" uiAccess="false"`, say. Windows
+# starts a program that asks for uiAccess only from a protected folder (Wine ignores it).
+windows_execution_level() {
+    windows_manifest "$1" | python3 -c '
+import sys, xml.dom.minidom
+found = xml.dom.minidom.parseString(sys.stdin.buffer.read()).getElementsByTagNameNS(
+    "*", "requestedExecutionLevel")
+for element in found:
+    print(" ".join(f"{name}=\"{value}\"" for name, value in sorted(element.attributes.items())))
+'
+}
 # windows_version_value FILE NAME: the string NAME ("ProductVersion", say) of its version
 # information.
 windows_version_value() {

@@ -164,9 +164,8 @@ uninstall() {
 }
 
 if [[ $mode == fresh ]]; then
-    manifest=$(windows_manifest "$setup")
-    grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" ||
-        fail "the installer's manifest asks for more than the user's rights:"$'\n'"$manifest"
+    [[ $(windows_execution_level "$setup") == 'level="asInvoker" uiAccess="false"' ]] ||
+        fail "the installer asks to run as: $(windows_execution_level "$setup")"
     echo "the installer's manifest asks for no administrator rights"
     wrestool --list --type=14 "$setup" | grep -q . || fail "the installer has no icon"
     [[ $(windows_version_value "$setup" ProductName) == "플레이 스토어 복구 프로그램" &&

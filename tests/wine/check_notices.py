@@ -11,12 +11,30 @@ its licence text in licenses/qt/ when it has one; every file in licenses/ must h
 and be named in NOTICE.txt.
 """
 import json
+import re
 import os
 import sys
 
 
 def components_of(attributions, names):
     return sorted({i for name in names for i in attributions["binaries"].get(name, [])})
+
+
+def component_entries(notice):
+    """The entries of the components compiled into Qt, each as (title, libraries, lines):
+    a line "    TITLE (in LIBRARY, ...)", then its lines up to a blank one."""
+    entries = []
+    lines = notice.splitlines()
+    for index, line in enumerate(lines):
+        found = re.fullmatch(r"    (\S.*?) \(in ([^()]+)\)", line)
+        if found:
+            block = []
+            for following in lines[index + 1:]:
+                if not following.strip():
+                    break
+                block.append(following)
+            entries.append((found[1], found[2].split(", "), block))
+    return entries
 
 
 def fail(message):
@@ -42,15 +60,22 @@ def main():
     if "Qt6Core.dll" not in libraries:
         fail("no Qt library in the folder")
     ids = components_of(attributions, libraries)
+    entries = component_entries(notice)
     for i in ids:
         component = attributions["components"][i]
-        if component["Name"] not in notice:
-            fail(f"NOTICE.txt does not name {component['Name']}, compiled into "
-                 + ", ".join(n for n in libraries if i in attributions["binaries"][n]))
+        within = [n for n in libraries if i in attributions["binaries"][n]]
+        # Its own entry, titled with its name and version: a name may begin another's
+        # ("MD4" and "MD4C").
+        title = component["Name"] + (f" {component['Version']}" if "Version" in component else "")
+        entry = next((lines for entry_title, in_libraries, lines in entries
+                      if entry_title == title and set(within) <= set(in_libraries)), None)
+        if entry is None:
+            fail(f"NOTICE.txt has no entry of its own for {component['Name']}, compiled into "
+                 + ", ".join(within))
         if "LicenseFile" in component:
             text = "licenses\\qt\\" + component["LicenseFile"]
-            if text not in notice:
-                fail(f"NOTICE.txt does not point to {text} for {component['Name']}")
+            if not any(line.endswith(": " + text) for line in entry):
+                fail(f"NOTICE.txt's entry for {component['Name']} does not point to {text}")
     if "freetype" in ids and "based in part on the work of the FreeType Team" not in notice:
         fail("NOTICE.txt lacks FreeType's credit line")
     for needed in ("GNU Lesser General Public License, version 3", "your own"):

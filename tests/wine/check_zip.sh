@@ -99,6 +99,17 @@ if [[ -n $with_client ]]; then
 fi
 check_user_guide "$program_files/사용법.txt"
 python3 "$here/check_notices.py" "$program_files" "$attributions"
+# The check itself, on a NOTICE.txt that lost the entry of a component whose name begins
+# another's: MD4, beside MD4C.
+lost_notice=$scratch/lost-notice
+grep -q '^    MD4 (in ' "$program_files/NOTICE.txt" && grep -q '^    MD4C ' "$program_files/NOTICE.txt" ||
+    fail "NOTICE.txt no longer has the MD4 and MD4C entries this check needs"
+cp -r "$program_files" "$lost_notice"
+sed -i '/^    MD4 (in /,/^\r$/d' "$lost_notice/NOTICE.txt"
+if python3 "$here/check_notices.py" "$lost_notice" "$attributions" 2>/dev/null; then
+    fail "check_notices.py passes a NOTICE.txt without MD4's entry"
+fi
+echo "check_notices.py fails a NOTICE.txt without MD4's entry (MD4C's still there)"
 
 system32=$WINEPREFIX/drive_c/windows/system32
 for file in "$program_files"/*.exe "$program_files"/*.dll "$program_files"/*/*.dll; do
@@ -120,8 +131,9 @@ value() { windows_version_value "$exe" "$1"; }
 [[ -n $(value FileDescription) ]] || fail "the version information has no file description"
 echo "icon and version information ($(value ProductName) $version) in the executable"
 manifest=$(windows_manifest "$exe")
-for needed in 'requestedExecutionLevel level="asInvoker"' \
-    'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' '>PerMonitorV2<' \
+[[ $(windows_execution_level "$exe") == 'level="asInvoker" uiAccess="false"' ]] ||
+    fail "the executable asks to run as: $(windows_execution_level "$exe")"
+for needed in 'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' '>PerMonitorV2<' \
     '<longPathAware[^>]*>true<' "version=\"$version.0\""; do
     grep -q "$needed" <<<"$manifest" || fail "the executable's manifest lacks $needed:"$'\n'"$manifest"
 done
