@@ -19,10 +19,18 @@
 # there, with the ADB client files from $ADB_PLATFORM_TOOLS_DIR when that is set; "test"
 # builds the tests too and runs them under Wine, after the Linux ones in build/.
 set -euo pipefail
+# Paths a caller gives are taken from where the command was started.
+for variable in ADB_PLATFORM_TOOLS_DIR SIGN_PKCS12_FILE SIGN_PASSWORD_FILE SIGN_SIGNATURES_FROM \
+    SIGN_SIGNATURES_TO; do
+    [[ -n ${!variable:-} ]] && export "$variable=$(realpath -m -- "${!variable}")"
+done
 cd "$(dirname "$0")/.."
 # Korean file and folder names (the guide, a checkout under 바탕 화면) need a UTF-8 locale:
 # in the C locale CPack's archiver cannot read 사용법.txt and Wine garbles the folders.
 [[ $(locale charmap 2>/dev/null) == UTF-8 ]] || export LC_ALL=C.UTF-8
+# What is built and packaged gets the usual permissions, whatever the caller's umask: a
+# package's folders must be open to every user, and its bytes the same for everyone.
+umask 022
 
 mode=${1:-run}
 case "$mode" in
@@ -72,9 +80,13 @@ fi
 
 # build_for_windows [DIR [ADB_PLATFORM_TOOLS_DIR]]: the Windows build tree, build-windows
 # unless named, with the ADB client's files from $ADB_PLATFORM_TOOLS_DIR unless given.
+# A release configures its trees afresh, so that no setting of an earlier build leaks in.
+fresh=()
+[[ $mode == release ]] && fresh=(--fresh)
+
 build_for_windows() {
     local dir=${1:-build-windows}
-    bash tools/configure_windows.sh "$dir" \
+    bash tools/configure_windows.sh "$dir" "${fresh[@]}" \
         -DBUILD_TESTING="$([[ $mode == test ]] && echo ON || echo OFF)" \
         -DBUILD_BENCHMARKS="$([[ $mode == windows || $mode == release ]] && echo OFF || echo ON)" \
         -DADB_PLATFORM_TOOLS_DIR="${2-${ADB_PLATFORM_TOOLS_DIR:-}}"
@@ -83,7 +95,7 @@ build_for_windows() {
 # The Debian package's tree, without the tests and benchmarks, which the package does not
 # hold.
 build_deb() {
-    cmake -S . -B build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+    cmake -S . -B build-deb "${fresh[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
         -DBUILD_BENCHMARKS=OFF
     cmake --build build-deb --parallel "$(nproc)"
     (cd build-deb && cpack -G DEB)

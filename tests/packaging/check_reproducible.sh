@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds packages twice, as a user would with the README's commands, from two clones of
 # the checkout at different paths (the second under a folder named in Korean with a
-# space), one after the other, and checks that both give the same bytes and the same
-# SHA256SUMS. On a difference it shows diffoscope's account of it.
+# space, cloned and built under umask 077 and started from another folder), one after the
+# other, and checks that both give the same bytes and the same SHA256SUMS. On a difference it shows diffoscope's account of it.
 # usage: check_reproducible.sh deb SOURCE_DIR
 #        check_reproducible.sh release SOURCE_DIR FAKE_ADB STANDIN_DLL VERSION OBJDUMP ATTRIBUTIONS
 # deb: the Debian package (bash tools/dev.sh deb).
@@ -45,9 +45,12 @@ clone() {
 
 first=$scratch/first/playstore-recovery
 second="$scratch/바탕 화면/플레이스토어 복구 두 번째"
+# The first clone is built as the README says; the second under umask 077, started from
+# another folder, with the paths it is given relative to that folder.
 case $mode in
 deb)
     build=(bash tools/dev.sh deb)
+    build_elsewhere=(bash "$second/tools/dev.sh" deb)
     output=build-deb
     pattern='playstore-recovery_*.deb'
     ;;
@@ -61,18 +64,20 @@ release)
     printf 'Stand-in for the Platform-Tools notices, for the tests.\n' >"$platform_tools/NOTICE.txt"
     printf 'Pkg.UserSrc=false\nPkg.Revision=35.0.2\n' >"$platform_tools/source.properties"
     build=(env ADB_PLATFORM_TOOLS_DIR="$platform_tools" bash tools/dev.sh release)
+    build_elsewhere=(env ADB_PLATFORM_TOOLS_DIR=platform-tools bash "$second/tools/dev.sh" release)
     output=dist
     pattern='*'
     ;;
 *) fail "unknown mode $mode" ;;
 esac
 
-for tree in "$first" "$second"; do
-    clone "$tree"
-    (cd "$tree" && "${build[@]}") >"$scratch/build.log" 2>&1 ||
-        { cat "$scratch/build.log"; fail "the build in $tree failed"; }
-    sed -n '/SHA256SUMS:$/,$p' "$scratch/build.log"
-done
+clone "$first"
+(cd "$first" && "${build[@]}") >"$scratch/build.log" 2>&1 ||
+    { cat "$scratch/build.log"; fail "the build in $first failed"; }
+sed -n '/SHA256SUMS:$/,$p' "$scratch/build.log"
+(umask 077 && clone "$second" && cd "$scratch" && "${build_elsewhere[@]}") >"$scratch/build.log" 2>&1 ||
+    { cat "$scratch/build.log"; fail "the build in $second, under umask 077, failed"; }
+sed -n '/SHA256SUMS:$/,$p' "$scratch/build.log"
 
 names() { (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
 if [[ $mode == release ]]; then
