@@ -61,8 +61,10 @@ packages=(g++ make cmake git qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
 # (docs/wine-tests.md).
 [[ $mode == test ]] && packages+=(wine wine64 wine64-preloader unzip icoutils x11-utils)
 # The Windows installer is made with NSIS; releases may be signed with osslsigncode, and the
-# tests sign with a throwaway certificate made by openssl.
-[[ $mode == test || $mode == windows || $mode == release ]] && packages+=(nsis osslsigncode)
+# tests sign with a throwaway certificate made by openssl. The ADB client's signatures are
+# verified against Debian's ca-certificates.
+[[ $mode == test || $mode == windows || $mode == release ]] &&
+    packages+=(nsis osslsigncode ca-certificates)
 [[ $mode == test ]] && packages+=(openssl)
 missing=()
 for package in "${packages[@]}"; do

@@ -25,33 +25,54 @@ def windows_path(path):
 ADB_FILES = ("adb.exe", "AdbWinApi.dll", "AdbWinUsbApi.dll")
 
 
-def signer(path):
-    """The subject of the certificate that signed the file (Authenticode), or None."""
-    report = subprocess.run(["osslsigncode", "verify", "-in", path], capture_output=True,
-                            text=True, errors="replace").stdout
-    if "Signer's certificate:" not in report:
-        return None
-    for line in report.split("Signer's certificate:", 1)[1].splitlines():
+# The authorities a signature must chain to: Debian's ca-certificates, as a browser trusts.
+TRUSTED_AUTHORITIES = "/etc/ssl/certs/ca-certificates.crt"
+
+
+def signature(path, authorities):
+    """Who signed the file (the subject of the signer's certificate, Authenticode), or None,
+    and whether that signature verifies and chains to one of the authorities: any
+    certificate can carry any name, so a name alone says nothing."""
+    report = subprocess.run(["osslsigncode", "verify", "-CAfile", authorities, "-in", path],
+                            capture_output=True, text=True, errors="replace")
+    text = report.stdout + report.stderr
+    if "Signer's certificate:" not in text:
+        return None, False
+    subject = None
+    for line in text.split("Signer's certificate:", 1)[1].splitlines():
         if line.strip().startswith("Subject:"):
-            return line.split(":", 1)[1].strip()
-    return None
+            subject = line.split(":", 1)[1].strip()
+            break
+    verified = (report.returncode == 0 and os.path.isfile(authorities)
+                and any(line.strip() == "Signature verification: ok" for line in text.splitlines()))
+    return subject, verified
 
 
-def record_adb_files(folder, revision, out):
+def record_adb_files(folder, revision, out, authorities):
     """Where the ADB client's files came from: the Platform-Tools version, each file's
-    SHA-256 and who signed it. Written beside them, and printed for the build's log."""
+    SHA-256, who signed it and whether that signature verifies. Written beside them, and
+    printed for the build's log, with a warning for each file not signed and verified."""
     lines = ["The ADB client's files in this folder, as the build was given them",
              f"Platform-Tools version: {revision or 'not given in source.properties'}", ""]
     for name in ADB_FILES:
         path = os.path.join(folder, name)
         with open(path, "rb") as f:
             digest = hashlib.sha256(f.read()).hexdigest()
-        by = signer(path)
-        lines += [name, f"    SHA-256: {digest}",
-                  f"    Signed by: {by}" if by else "    Not signed", ""]
+        by, verified = signature(path, authorities)
+        lines += [name, f"    SHA-256: {digest}"]
         if not by:
+            lines.append("    Not signed")
             print(f"WARNING: {name} from {folder} carries no Authenticode signature: "
                   "make sure it is Google's own", file=sys.stderr)
+        elif verified:
+            lines += [f"    Signed by: {by}", f"    Signature verified against {authorities}"]
+        else:
+            lines += [f"    Signed by: {by}",
+                      f"    Signature NOT verified against {authorities}: the name may be false"]
+            print(f"WARNING: {name} from {folder} is signed in the name of {by}, but the "
+                  f"signature does not verify against {authorities}: it may not be Google's",
+                  file=sys.stderr)
+        lines.append("")
     text = "\n".join(lines).rstrip("\n") + "\n"
     print(text, end="")
     with open(out, "w", encoding="utf-8-sig", newline="\r\n") as f:
@@ -74,6 +95,8 @@ def main():
     parser.add_argument("--gcc-runtime", nargs="+", required=True)
     parser.add_argument("--winpthreads", required=True)
     parser.add_argument("--platform-tools", help="folder of the ADB client's files")
+    parser.add_argument("--trusted-authorities", default=TRUSTED_AUTHORITIES,
+                        help="certificates the ADB client's signatures must chain to")
     args = parser.parse_args()
 
     given = args.toolchain_licenses
@@ -193,7 +216,8 @@ def main():
         with open(os.path.join(args.platform_tools, "source.properties"), encoding="utf-8") as f:
             revision = next((line.split("=", 1)[1].strip() for line in f
                              if line.startswith("Pkg.Revision")), "")
-        record_adb_files(args.platform_tools, revision, os.path.join(out, "adb-files.txt"))
+        record_adb_files(args.platform_tools, revision, os.path.join(out, "adb-files.txt"),
+                         args.trusted_authorities)
         part(list(ADB_FILES),
              "The Android Debug Bridge client, from Google's Android SDK Platform-Tools"
              + (f" {revision}" if revision else "") + ", as they come.",

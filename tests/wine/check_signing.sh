@@ -5,7 +5,8 @@
 # nothing is signed. tools/check_signed_release.sh finds the signed release identical to
 # the unsigned build, and names the file of a release with one byte changed; a build given
 # the release's signatures gives the release's bytes, installer included. The record of
-# the ADB client's files names the signer of a signed one and warns of the unsigned ones.
+# the ADB client's files names the signer of a signed one and whether its signature
+# verifies against the authorities trusted, and warns of unsigned and unverified ones.
 # usage: check_signing.sh BUILD_DIR VERSION FAKE_ADB STANDIN_DLL TOOLCHAIN_LICENSES
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -105,7 +106,12 @@ for file in "$name.zip" "$name-setup.exe"; do
 done
 echo "a build given the release's signatures gives the release's bytes, installer included"
 
-# The ADB client's files, one of them signed, as the build records them.
+# The ADB client's files as the build records them: adb.exe signed by the test publisher,
+# whose authority the build is told to trust; AdbWinApi.dll signed by a self-made
+# certificate that calls itself Google LLC; AdbWinUsbApi.dll not signed.
+openssl req -x509 -newkey rsa:2048 -nodes -keyout google.key -out google.pem -days 30 \
+    -subj "/CN=Google LLC" -addext "extendedKeyUsage=codeSigning" 2>/dev/null
+openssl pkcs12 -export -inkey google.key -in google.pem -out google.p12 -passout file:password
 mkdir platform-tools
 cp "$fake_adb" platform-tools/adb.exe
 cp "$standin_dll" platform-tools/AdbWinApi.dll
@@ -114,18 +120,28 @@ printf 'Stand-in notices\n' >platform-tools/NOTICE.txt
 printf 'Pkg.Revision=35.0.2\n' >platform-tools/source.properties
 SIGN_PKCS12_FILE=$scratch/publisher.p12 SIGN_PASSWORD_FILE=$scratch/password \
     bash "$here/../../tools/sign_windows.sh" platform-tools/adb.exe adb.exe >/dev/null
+SIGN_PKCS12_FILE=$scratch/google.p12 SIGN_PASSWORD_FILE=$scratch/password \
+    bash "$here/../../tools/sign_windows.sh" platform-tools/AdbWinApi.dll AdbWinApi.dll >/dev/null
 python3 "$here/../../packaging/windows/write_notices.py" --out notices \
     --license "$here/../../LICENSE" --toolchain-licenses "$toolchain_licenses" \
     --version "$version" --qt Qt6Core.dll --gcc-runtime libstdc++-6.dll \
-    --winpthreads libwinpthread-1.dll --platform-tools platform-tools >record.out 2>record.err
+    --winpthreads libwinpthread-1.dll --platform-tools platform-tools \
+    --trusted-authorities "$scratch/ca.pem" >record.out 2>record.err
 record=$(tr -d '\r' <notices/adb-files.txt)
-grep -A2 -x "adb.exe" <<<"$record" | grep -qx "    Signed by: /CN=Throwaway test publisher" ||
-    fail "adb-files.txt does not name adb.exe's signer:"$'\n'"$record"
-grep -A2 -x "AdbWinApi.dll" <<<"$record" | grep -qx "    Not signed" ||
+entry() { grep -A4 -x "$1" <<<"$record" | sed -n '3,4p'; }
+[[ $(entry adb.exe) == "    Signed by: /CN=Throwaway test publisher
+    Signature verified against $scratch/ca.pem" ]] ||
+    fail "adb-files.txt does not record adb.exe's verified signature:"$'\n'"$record"
+[[ $(entry AdbWinApi.dll) == "    Signed by: /CN=Google LLC
+    Signature NOT verified against $scratch/ca.pem: the name may be false" ]] ||
+    fail "adb-files.txt takes a self-made 'Google LLC' for a verified signer:"$'\n'"$record"
+[[ $(entry AdbWinUsbApi.dll | head -1) == "    Not signed" ]] ||
     fail "adb-files.txt calls an unsigned file signed:"$'\n'"$record"
-grep -q "WARNING: AdbWinApi.dll .* no Authenticode signature" record.err ||
-    fail "no warning of the unsigned AdbWinApi.dll"
-! grep -q "WARNING: adb.exe" record.err || fail "a warning for the signed adb.exe"
+grep -q "WARNING: AdbWinApi.dll .* in the name of /CN=Google LLC, but the signature does not verify" record.err ||
+    fail "no warning of the self-made 'Google LLC' signature:"$'\n'"$(cat record.err)"
+grep -q "WARNING: AdbWinUsbApi.dll .* no Authenticode signature" record.err ||
+    fail "no warning of the unsigned AdbWinUsbApi.dll"
+! grep -q "WARNING: adb.exe" record.err || fail "a warning for the verified adb.exe"
 cmp -s <(tr -d '\r' <notices/adb-files.txt | sed '1s/^\xef\xbb\xbf//') record.out ||
     fail "the build's output does not show the record"
-echo "adb-files.txt names adb.exe's signer and the unsigned DLLs, with a warning for them"
+echo "adb-files.txt: adb.exe's signature verified, a self-made 'Google LLC' not, an unsigned DLL; warnings for both"
