@@ -50,8 +50,6 @@ if(MINGW)
         message(FATAL_ERROR "${QT6_INSTALL_PREFIX} is not a Qt built by tools/windows_qt.sh: "
                             "it has no record of its licences")
     endif()
-    execute_process(COMMAND git rev-parse HEAD WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
-                    OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     set(notices "${CMAKE_CURRENT_BINARY_DIR}/notices")
     set(notice_script "${CMAKE_CURRENT_LIST_DIR}/write_notices.py")
     set(platform_tools_option)
@@ -61,13 +59,14 @@ if(MINGW)
     add_custom_command(OUTPUT "${notices}/NOTICE.txt"
         COMMAND Python3::Interpreter "${notice_script}" --out "${notices}"
                 --license "${PROJECT_SOURCE_DIR}/LICENSE" --toolchain-licenses "${toolchain_licenses}"
-                --version "${PROJECT_VERSION}" --commit "${commit}" --qt ${qt_files}
+                --version "${PROJECT_VERSION}" --commit-file "${SOURCE_COMMIT_FILE}" --qt ${qt_files}
                 --gcc-runtime ${gcc_runtime_names} --winpthreads libwinpthread-1.dll
                 ${platform_tools_option}
-        DEPENDS "${notice_script}" "${PROJECT_SOURCE_DIR}/LICENSE"
+        DEPENDS "${notice_script}" "${PROJECT_SOURCE_DIR}/LICENSE" "${SOURCE_COMMIT_FILE}"
                 "${toolchain_licenses}/qt/attributions.json" ${adb_client_notices}
         VERBATIM COMMAND_EXPAND_LISTS)
     add_custom_target(notices ALL DEPENDS "${notices}/NOTICE.txt")
+    add_dependencies(notices source_commit)
     install(DIRECTORY "${notices}/" DESTINATION "${PROGRAM_INSTALL_DIR}")
 
     install(CODE "

@@ -90,7 +90,7 @@ def main():
     parser.add_argument("--license", required=True, help="the program's own licence")
     parser.add_argument("--toolchain-licenses", required=True, help="licenses/ of the Qt prefix")
     parser.add_argument("--version", required=True)
-    parser.add_argument("--commit", default="")
+    parser.add_argument("--commit-file", help="holds the commit built from, or nothing")
     parser.add_argument("--qt", nargs="+", required=True, help="Qt libraries, as placed")
     parser.add_argument("--gcc-runtime", nargs="+", required=True)
     parser.add_argument("--winpthreads", required=True)
@@ -99,6 +99,10 @@ def main():
                         help="certificates the ADB client's signatures must chain to")
     args = parser.parse_args()
 
+    commit = ""
+    if args.commit_file:
+        with open(args.commit_file, encoding="utf-8") as f:
+            commit = f.read().strip()
     given = args.toolchain_licenses
     with open(os.path.join(given, "qt", "attributions.json"), encoding="utf-8") as f:
         attributions = json.load(f)
@@ -135,7 +139,7 @@ def main():
          "The program itself. Copyright 2026 Play Store restore developers.",
          f"Apache License 2.0: {own}.",
          "Its source is the project's git repository"
-         + (f", commit {args.commit}" if args.commit else "") + ";",
+         + (f", commit {commit}" if commit else "") + ";",
          "built from it with `bash tools/dev.sh windows` on Debian 12, it gives these",
          "same files.")
 
