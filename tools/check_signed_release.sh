@@ -1,64 +1,46 @@
 #!/usr/bin/env bash
-# Checks a signed release file against one's own build of the same commit, which is not
-# signed: the release's signatures are attached to one's own files (osslsigncode), and the
-# results must be the release's bytes. A ZIP is checked file by file. Says of each file
-# whether it is identical, and exactly which differ.
-# usage: check_signed_release.sh RELEASE_FILE OWN_FILE
-#   RELEASE_FILE  playstore_recovery.exe, or a release's ZIP
-#   OWN_FILE      the same from one's own build (bash tools/dev.sh release, unsigned)
-# An installer holds signed files inside it: build it with the release's signatures
-# instead (SIGN_SIGNATURES_FROM, tools/sign_windows.sh) and compare the two files whole.
+# Checks a signed release against one's own build of the same commit. The release is built
+# again (tools/dev.sh release) with the release's signatures attached where it would sign
+# (SIGN_SIGNATURES_FROM, tools/sign_windows.sh): each file is signed once in a release, so
+# this gives the release's bytes for every file, installers included, and they are compared
+# with the release's SHA256SUMS. Says of each file whether it is identical, and which differ.
+# usage: check_signed_release.sh RELEASE_DIR
+#   RELEASE_DIR  the release's files, outside the checkout: SHA256SUMS, signatures/ and
+#                whichever packages were downloaded (each must also match SHA256SUMS)
+# Run it in a checkout of the release's commit; with ADB_PLATFORM_TOOLS_DIR set to the
+# Platform-Tools the release was made with, the -with-adb packages are checked too. Paths
+# are taken from where it is started.
 set -euo pipefail
-release=$1
-own=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-differ=0
+release=$(realpath -- "$1")
+[[ -n ${ADB_PLATFORM_TOOLS_DIR:-} ]] && export ADB_PLATFORM_TOOLS_DIR=$(realpath -m -- "$ADB_PLATFORM_TOOLS_DIR")
+cd "$(dirname "$0")/.."
+[[ -f $release/SHA256SUMS && -d $release/signatures ]] ||
+    { echo "$release holds no SHA256SUMS and signatures/ of a signed release" >&2; exit 2; }
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+env -u SIGN_PKCS12_FILE -u SIGN_SIGNATURES_TO SIGN_SIGNATURES_FROM="$release/signatures" \
+    bash tools/dev.sh release >"$log" 2>&1 || { cat "$log"; echo "The build failed" >&2; exit 2; }
 
-# compare RELEASE OWN NAME
-compare() {
-    if cmp -s "$1" "$2"; then
-        echo "identical: $3"
-        return
+differ=0 unchecked=0
+while read -r sum name; do
+    name=${name#\*}
+    [[ $name == signatures/* ]] && continue # what was attached
+    if [[ -f $release/$name && $(sha256sum <"$release/$name" | cut -c1-64) != "$sum" ]]; then
+        echo "DIFFERS: $name (the file is not what SHA256SUMS says)"
+        differ=1
+    elif [[ ! -f dist/$name ]]; then
+        echo "not checked: $name (not built here$([[ $name == *-with-adb* ]] &&
+            echo ": ADB_PLATFORM_TOOLS_DIR names no Platform-Tools"))"
+        unchecked=1
+    elif [[ $(sha256sum <"dist/$name" | cut -c1-64) == "$sum" ]]; then
+        echo "identical: $name"
+    else
+        echo "DIFFERS: $name"
+        differ=1
     fi
-    if osslsigncode extract-signature -in "$1" -out "$scratch/signature.p7" >/dev/null 2>&1; then
-        rm -f "$scratch/attached"
-        # It says whether the certificate chain verifies here, which is not the question.
-        osslsigncode attach-signature -sigin "$scratch/signature.p7" -in "$2" \
-            -out "$scratch/attached" >/dev/null 2>&1 || true
-        if [[ -f $scratch/attached ]] && cmp -s "$1" "$scratch/attached"; then
-            echo "identical: $3 (with the release's signature)"
-            rm -f "$scratch/signature.p7"
-            return
-        fi
-        rm -f "$scratch/signature.p7"
-    fi
-    echo "DIFFERS: $3"
-    differ=1
-}
-
-case $release in
-*.zip)
-    mkdir "$scratch/release" "$scratch/own"
-    unzip -q "$release" -d "$scratch/release"
-    unzip -q "$own" -d "$scratch/own"
-    files() { (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
-    while IFS= read -r name; do
-        if [[ -f $scratch/own/$name ]]; then
-            compare "$scratch/release/$name" "$scratch/own/$name" "$name"
-        else
-            echo "DIFFERS: $name (not in $(basename "$own"))"
-            differ=1
-        fi
-    done < <(files "$scratch/release")
-    while IFS= read -r name; do
-        [[ -f $scratch/release/$name ]] || { echo "DIFFERS: $name (not in $(basename "$release"))"; differ=1; }
-    done < <(files "$scratch/own")
-    ;;
-*) compare "$release" "$own" "$(basename "$release")" ;;
-esac
+done <"$release/SHA256SUMS"
 if ((differ)); then
-    echo "$(basename "$release") is not what this build gives"
+    echo "The release is not what its commit gives"
     exit 1
 fi
-echo "$(basename "$release"): identical to this build, signatures apart"
+echo "The release is what its commit gives$( ((unchecked)) && echo ", in every file checked")"

@@ -104,6 +104,11 @@ build_deb() {
 }
 
 if [[ $mode == windows ]]; then
+    # Each file is signed once, whether it goes into the ZIP, the installer or both.
+    if [[ -n ${SIGN_PKCS12_FILE:-} && -z ${SIGN_SIGNATURES_TO:-} ]]; then
+        rm -rf build-windows/signatures
+        export SIGN_SIGNATURES_TO=$PWD/build-windows/signatures
+    fi
     build_for_windows
     cd build-windows
     exec cpack # the ZIP and the installer
@@ -115,8 +120,8 @@ fi
 if [[ $mode == release ]]; then
     rm -rf dist
     mkdir dist
-    # A signed release also gives its signatures, with which anyone's own build of the
-    # commit gives the same bytes (SIGN_SIGNATURES_FROM, tools/sign_windows.sh).
+    # A signed release also gives its signatures, each file's made once, with which
+    # anyone's own build of the commit gives the same bytes (tools/check_signed_release.sh).
     [[ -n ${SIGN_PKCS12_FILE:-} ]] && export SIGN_SIGNATURES_TO=$PWD/dist/signatures
     build_deb
     cp build-deb/playstore-recovery_*.deb dist/
@@ -129,13 +134,9 @@ if [[ $mode == release ]]; then
         cp build-windows-release-with-adb/playstore-recovery-*-win64-with-adb{.zip,-setup.exe} dist/
     fi
     # The Qt libraries in the ZIPs are under the LGPL, whose source goes with them: the
-    # source package they were built from (tools/windows_qt.sh says how).
-    qt_version=$(dpkg-query -W -f='${source:Version}' qt6-base-dev)
-    source_files=$(mktemp -d)
-    chmod 755 "$source_files" # apt fetches as its own user
-    (cd "$source_files" && apt-get source --download-only "qt6-base=$qt_version")
-    cp "$source_files"/qt6-base_* dist/
-    rm -rf "$source_files"
+    # files of the source package they were built from, kept beside them
+    # (tools/windows_qt.sh says how).
+    cp "$(bash tools/windows_qt.sh)"/source/qt6-base_* dist/
     (cd dist && find . -type f ! -path ./SHA256SUMS -printf '%P\0' | LC_ALL=C sort -z |
         xargs -0 sha256sum >SHA256SUMS)
     echo "dist/SHA256SUMS:"

@@ -34,47 +34,60 @@ def ninja(build_dir, *args):
                           capture_output=True, text=True).stdout
 
 
+# The rules that link a shared library, a plugin or a program: what they make is linked
+# against, never into, another library.
+LINK_RULES = ("_SHARED_LIBRARY_LINKER_", "_MODULE_LIBRARY_LINKER_", "_EXECUTABLE_LINKER_")
+
+
 def dll_targets(build_dir):
+    """Each library once, by its file: not again by its phony alias (Qt6Core.dll)."""
     names = []
     for line in ninja(build_dir, "-t", "targets", "all").splitlines():
-        target = line.rsplit(": ", 1)[0]
-        if target.endswith(".dll"):
+        target, rule = line.rsplit(": ", 1)
+        if target.endswith(".dll") and rule != "phony":
             names.append(target)
     return names
 
 
 def inputs_of(build_dir, targets):
-    """Explicit and implicit inputs of each target; order-only ones only order the build."""
+    """The rule of each target, and its explicit and implicit inputs: the objects, and the
+    libraries linked (implicit, as CMake's Ninja generator writes them); order-only ones
+    only order the build."""
     result = {}
     current = None
     section = None
     for line in ninja(build_dir, "-t", "query", *targets).splitlines():
         if not line.startswith(" "):
             current = line.rstrip(":")
-            result[current] = []
+            result[current] = ("", [])
             continue
         text = line.strip()
         if text.startswith("input:"):
             section = "input"
+            result[current] = (text.removeprefix("input:").strip(), [])
         elif text == "outputs:":
             section = "outputs"
         elif section == "input" and not text.startswith("||"):
-            result[current].append(text.removeprefix("| "))
+            result[current][1].append(text.removeprefix("| "))
     return result
 
 
 def closure(build_dir, target):
-    """Every file the target is made from, through the build's edges."""
+    """Every file the target is made from, through the build's edges, the static libraries
+    linked into it included; not through another library it links against (a DLL or its
+    import library), whose components are that library's own."""
     seen = {target}
     frontier = [target]
     while frontier:
         found = inputs_of(build_dir, frontier)
         frontier = []
-        for inputs in found.values():
-            for name in inputs:
-                if name not in seen:
-                    seen.add(name)
-                    frontier.append(name)
+        for name, (rule, inputs) in found.items():
+            if name != target and any(kind in rule for kind in LINK_RULES):
+                continue
+            for input_name in inputs:
+                if input_name not in seen:
+                    seen.add(input_name)
+                    frontier.append(input_name)
     return seen
 
 

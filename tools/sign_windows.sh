@@ -5,12 +5,15 @@
 #   SIGN_PASSWORD_FILE  a file holding that key's password: it is read from there, never
 #                       given on a command line or written to a log;
 #   SIGN_TIMESTAMP_URL  a time-stamp server, optional;
-#   SIGN_SIGNATURES_TO  a folder where each signature made is also kept, as NAME.p7;
+#   SIGN_SIGNATURES_TO  a folder where each signature made is kept, as NAME.p7, and taken
+#                       again for the same file: each file is signed once, however many
+#                       packages it goes into (a signature with a time stamp is new at
+#                       every signing);
 # or
 #   SIGN_SIGNATURES_FROM  a folder of a release's signatures (NAME.p7), attached as they are,
 #                         which gives the release's bytes from one's own build.
 # The signing time is the packages' time (SOURCE_DATE_EPOCH), so that the same commit and
-# the same certificate give the same bytes.
+# the same certificate give the same bytes where there is no time stamp.
 # usage: sign_windows.sh FILE NAME   (NAME: what the signature is kept as, e.g. the file's
 #                                     name in the package)
 set -euo pipefail
@@ -18,28 +21,43 @@ file=$1
 name=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-signed=$work/signed # osslsigncode writes no file that is there already
+
+# attach SIGNATURE: FILE with that signature, into $work/signed, when the signature is of
+# FILE's own bytes. osslsigncode also checks the certificate chain against this machine's
+# authorities, and says so when they do not know it: what counts here is that the digest
+# signed is the file's.
+attach() {
+    rm -f "$work/signed" # osslsigncode writes no file that is there already
+    osslsigncode attach-signature -sigin "$1" -in "$file" -out "$work/signed" >/dev/null 2>&1 || true
+    [[ -s $work/signed ]] || return 1
+    local digests
+    digests=($(osslsigncode verify -in "$work/signed" 2>&1 |
+        sed -n 's/^\(Current\|Calculated\) message digest *: *\([0-9A-Fa-f]\+\).*/\2/p' | head -2))
+    ((${#digests[@]} == 2)) && [[ ${digests[0]} == "${digests[1]}" ]]
+}
+
 if [[ -n ${SIGN_SIGNATURES_FROM:-} ]]; then
     [[ -f $SIGN_SIGNATURES_FROM/$name.p7 ]] ||
         { echo "No signature $name.p7 in $SIGN_SIGNATURES_FROM" >&2; exit 1; }
-    # It also checks the certificate chain against this machine's authorities, and says
-    # so when they do not know it: the bytes are what counts here.
-    osslsigncode attach-signature -sigin "$SIGN_SIGNATURES_FROM/$name.p7" -in "$file" \
-        -out "$signed" >/dev/null 2>&1 || true
-    [[ -s $signed ]] || { echo "Could not attach $name.p7 to $(basename "$file")" >&2; exit 1; }
+    attach "$SIGN_SIGNATURES_FROM/$name.p7" ||
+        { echo "The signature $name.p7 is not of this $(basename "$file")" >&2; exit 1; }
     echo "attached the signature $name.p7 to $(basename "$file")"
+elif [[ -n ${SIGN_SIGNATURES_TO:-} && -f $SIGN_SIGNATURES_TO/$name.p7 ]] &&
+    attach "$SIGN_SIGNATURES_TO/$name.p7"; then
+    echo "attached $name.p7, made for the same $(basename "$file") earlier in this build"
 else
     : "${SIGN_PKCS12_FILE:?names no certificate}" "${SIGN_PASSWORD_FILE:?names no password file}"
     options=(-pkcs12 "$SIGN_PKCS12_FILE" -readpass "$SIGN_PASSWORD_FILE" -h sha256
              -n "플레이 스토어 복구 프로그램")
     [[ -n ${SOURCE_DATE_EPOCH:-} ]] && options+=(-time "$SOURCE_DATE_EPOCH")
     [[ -n ${SIGN_TIMESTAMP_URL:-} ]] && options+=(-ts "$SIGN_TIMESTAMP_URL")
-    osslsigncode sign "${options[@]}" -in "$file" -out "$signed" >/dev/null
+    rm -f "$work/signed"
+    osslsigncode sign "${options[@]}" -in "$file" -out "$work/signed" >/dev/null
     if [[ -n ${SIGN_SIGNATURES_TO:-} ]]; then
         mkdir -p "$SIGN_SIGNATURES_TO"
         rm -f "$SIGN_SIGNATURES_TO/$name.p7"
-        osslsigncode extract-signature -in "$signed" -out "$SIGN_SIGNATURES_TO/$name.p7" >/dev/null
+        osslsigncode extract-signature -in "$work/signed" -out "$SIGN_SIGNATURES_TO/$name.p7" >/dev/null
     fi
     echo "signed $(basename "$file") as $name"
 fi
-cat "$signed" >"$file"
+cat "$work/signed" >"$file"

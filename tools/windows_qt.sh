@@ -5,6 +5,10 @@
 # toolchain, in licenses/ under the prefix: qt/ says which of Qt's third-party components
 # each library has compiled in (tools/qt_attributions.py), with their licences.
 #
+# Beside them, in source/ under the prefix, it keeps the source files Qt was built from
+# (Debian's qt6-base source package), which a release ships as they are. Downloaded files
+# are kept in the cache's downloads/, so that each is fetched once.
+#
 # The build is keyed on what goes into it (the Qt source and toolchain package versions,
 # this script, the attribution script, the toolchain file and the options), so a change to
 # any of them builds it anew and nothing else does. Only what the program and its tests use
@@ -95,7 +99,32 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qt-mingw64.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-chmod 755 "$work" # apt fetches as its own user
+
+# source_files DSC: the files a source package's .dsc names, beside it.
+source_files() {
+    sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ [0-9a-f]\{64\} [0-9]\+ //p' "$1"
+}
+# download_source PACKAGE=VERSION: that source package's files, fetched into the cache's
+# downloads/ unless they are there whole (apt checks them against the archive's signed
+# index as it fetches, and the .dsc's checksums here); prints the path of its .dsc.
+downloads=$cache_root/downloads
+download_source() {
+    local version=${1#*=} dsc fetch
+    dsc=$downloads/${1%%=*}_${version#*:}.dsc
+    if [[ -f $dsc ]] && (cd "$downloads" &&
+        sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]\+ /\1  /p' "$dsc" |
+        sha256sum --quiet -c - >/dev/null 2>&1); then
+        echo "$dsc"
+        return
+    fi
+    fetch=$(mktemp -d "$work/fetch.XXXXXX")
+    chmod 755 "$fetch" # apt fetches as its own user
+    (cd "$fetch" && apt-get source --download-only "$1" >&2)
+    mkdir -p "$downloads"
+    mv -f "$fetch"/* "$downloads/"
+    echo "$dsc"
+}
+
 # The same bytes from a build anywhere, at any time: the build folder's name stays out of
 # the libraries (Qt names some of its source files in messages), and the linker writes no
 # time stamp into their export tables.
@@ -108,7 +137,8 @@ done
 cd "$work"
 echo "$([[ -n $configure_only ]] && echo Configuring || echo Building) Qt $qt_version for" \
     "Windows into $prefix" >&2
-apt-get source "qt6-base=$qt_version" >&2
+qt_dsc=$(download_source "qt6-base=$qt_version")
+dpkg-source --no-check --no-copy -x "$qt_dsc" >&2
 source_dir=$(find . -maxdepth 1 -type d -name 'qt6-base-*' -print -quit)
 
 # Qt's configure hands its arguments to CMake through a file that it reads back with
@@ -147,8 +177,8 @@ awk '/^GCC RUNTIME LIBRARY EXCEPTION$/ { on = 1 } on && /^libquadmath/ { exit } 
 grep -q '^2. No Weakening of GCC Copyleft.$' "$licenses/mingw-w64/GCC-exception-3.1.txt" ||
     { echo "No GCC runtime library exception in gcc-mingw-w64-base's copyright" >&2; exit 1; }
 mingw_version=$(dpkg-query -W -f='${source:Version}' mingw-w64-x86-64-dev)
-(cd "$work" && apt-get source --download-only "mingw-w64=$mingw_version" >&2)
-tar -xf "$(find "$work" -maxdepth 1 -name "mingw-w64_*.orig.tar.*" ! -name "*.asc")" -C "$work" --wildcards \
+mingw_dsc=$(download_source "mingw-w64=$mingw_version")
+tar -xf "$downloads/$(source_files "$mingw_dsc" | grep '\.orig\.tar\.[a-z0-9]*$')" -C "$work" --wildcards \
     '*/COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt' \
     '*/mingw-w64-libraries/winpthreads/COPYING'
 cp "$work"/mingw-w64-*/COPYING.MinGW-w64-runtime/COPYING.MinGW-w64-runtime.txt \
@@ -160,5 +190,9 @@ cp "$work"/mingw-w64-*/mingw-w64-libraries/winpthreads/COPYING \
     echo "mingw-w64 $mingw_version"
     dpkg-query -W -f='gcc-mingw-w64 ${source:Version}\n' gcc-mingw-w64-x86-64-posix-runtime
 } >"$licenses/sources.txt"
+# The source Qt was built from, for a release to ship: the .dsc and the files it names.
+mkdir "$prefix/source"
+cp "$qt_dsc" "$prefix/source/"
+source_files "$qt_dsc" | while read -r name; do cp "$downloads/$name" "$prefix/source/"; done
 echo "$key" >"$prefix/build-key"
 echo "$prefix"

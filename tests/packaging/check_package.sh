@@ -19,10 +19,6 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >/dev/null
 deb=$(ls "$scratch"/out/playstore-recovery_*.deb)

@@ -2,22 +2,29 @@
 # Qt for Windows configures from a checkout under a folder named in Korean with a space,
 # with its cache and its build folder under such folders too: runs the configure step of
 # tools/windows_qt.sh alone (the whole build would take many minutes) and checks that Qt's
-# configure handed CMake those paths whole.
+# configure handed CMake those paths whole, from the source files in the cache, fetched
+# nothing and wrote nothing into the cache.
 # usage: check_qt_paths.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/package_checks.sh"
 
 checkout="$scratch/바탕 화면/플레이스토어 복구"
 mkdir -p "$checkout/tools" "$checkout/cmake" "$scratch/캐시 폴더" "$scratch/임시 폴더"
 cp "$source_dir/tools/windows_qt.sh" "$source_dir/tools/qt_attributions.py" "$checkout/tools/"
 cp "$source_dir/cmake/mingw-w64-x86_64.cmake" "$checkout/cmake/"
 chmod 755 "$scratch" "$scratch/임시 폴더" # apt fetches the source as its own user
+# The source files fetched once already, by the build of Qt for Windows before the tests:
+# nothing is fetched again.
+downloads="$scratch/캐시 폴더/playstore-recovery/downloads"
+built_downloads=${XDG_CACHE_HOME:-$HOME/.cache}/playstore-recovery/downloads
+[[ -n $(ls "$built_downloads"/qt6-base_*.dsc 2>/dev/null) ]] ||
+    fail "no Qt source in $built_downloads: tools/windows_qt.sh keeps it there"
+mkdir -p "$downloads"
+cp -p "$built_downloads"/* "$downloads/"
+before=$(cd "$scratch/캐시 폴더" && find . -printf '%p %s %T@\n' | LC_ALL=C sort)
 
 XDG_CACHE_HOME="$scratch/캐시 폴더" TMPDIR="$scratch/임시 폴더" \
     bash "$checkout/tools/windows_qt.sh" --configure-only >"$scratch/out" 2>"$scratch/log" ||
@@ -29,5 +36,6 @@ grep -qxF "CMAKE_TOOLCHAIN_FILE=$checkout/cmake/mingw-w64-x86_64.cmake" "$scratc
 grep -qxF "CMAKE_INSTALL_PREFIX=$scratch/캐시 폴더/playstore-recovery/qt-${qt_version%%+*}-mingw64" \
     "$scratch/out" || fail "Qt's configure did not hand CMake the install prefix whole"
 [[ -z $(ls -A "$scratch/임시 폴더") ]] || fail "the configure step left its build folder behind"
-[[ ! -e "$scratch/캐시 폴더/playstore-recovery" ]] || fail "the configure step wrote into the cache"
+[[ $(cd "$scratch/캐시 폴더" && find . -printf '%p %s %T@\n' | LC_ALL=C sort) == "$before" ]] ||
+    fail "the configure step fetched the source again, or wrote into the cache"
 echo "Qt configures from $checkout, with its cache and build folder under Korean names with spaces"

@@ -2,25 +2,26 @@
 # Builds packages twice, as a user would with the README's commands, from two clones of
 # the checkout at different paths (the second under a folder named in Korean with a
 # space, cloned and built under umask 077 and started from another folder), one after the
-# other, and checks that both give the same bytes and the same SHA256SUMS. On a difference it shows diffoscope's account of it.
+# other, and checks that both give the same bytes and the same SHA256SUMS. On a difference
+# it shows diffoscope's account of it.
 # usage: check_reproducible.sh deb SOURCE_DIR
 #        check_reproducible.sh release SOURCE_DIR FAKE_ADB STANDIN_DLL VERSION OBJDUMP ATTRIBUTIONS
 # deb: the Debian package (bash tools/dev.sh deb).
 # release: everything `bash tools/dev.sh release` puts in dist/, the ZIP with the ADB
 # client's files included, with stand-ins for those files (the fake client as adb.exe, a
-# small DLL under both names, a NOTICE.txt and a source.properties); then a work tree with
-# a change is refused, and that ZIP is checked as users get it.
+# small DLL under both names, a NOTICE.txt and a source.properties). The first release is
+# signed, with time stamps that differ at every signing; the second clone checks it with
+# tools/check_signed_release.sh, which builds it again with the first's signatures: every
+# file must be the same but one package changed on purpose, which it must name. Then a
+# work tree with a change is refused, and the -with-adb ZIP is checked as users get it.
 set -euo pipefail
 mode=$1
 source_dir=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/package_checks.sh"
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+timestamp_pid=
+trap '[[ -n $timestamp_pid ]] && kill "$timestamp_pid"; rm -rf "$scratch"' EXIT
 
 # A clone as users make one, with the checkout's uncommitted changes on top, so that what
 # is tested is what is checked out. They are committed there as they would be for a
@@ -63,8 +64,18 @@ release)
     cp "$standin_dll" "$platform_tools/AdbWinUsbApi.dll"
     printf 'Stand-in for the Platform-Tools notices, for the tests.\n' >"$platform_tools/NOTICE.txt"
     printf 'Pkg.UserSrc=false\nPkg.Revision=35.0.2\n' >"$platform_tools/source.properties"
-    build=(env ADB_PLATFORM_TOOLS_DIR="$platform_tools" bash tools/dev.sh release)
-    build_elsewhere=(env ADB_PLATFORM_TOOLS_DIR=platform-tools bash "$second/tools/dev.sh" release)
+    # The first release is signed, by a throwaway publisher, with time stamps from an
+    # authority of our own: like a real one's, every stamp is new, so every signing gives
+    # new bytes. The second clone checks it with tools/check_signed_release.sh, which
+    # builds the release again with its signatures.
+    . "$here/test_signer.sh"
+    make_test_signer "$scratch/signer"
+    start_timestamp_authority "$scratch/signer"
+    build=(env ADB_PLATFORM_TOOLS_DIR="$platform_tools" SIGN_PKCS12_FILE="$scratch/signer/publisher.p12"
+           SIGN_PASSWORD_FILE="$scratch/signer/password" SIGN_TIMESTAMP_URL="$timestamp_url"
+           bash tools/dev.sh release)
+    build_elsewhere=(env ADB_PLATFORM_TOOLS_DIR=platform-tools
+                     bash "$second/tools/check_signed_release.sh" release)
     output=dist
     pattern='*'
     ;;
@@ -75,36 +86,59 @@ clone "$first"
 (cd "$first" && "${build[@]}") >"$scratch/build.log" 2>&1 ||
     { cat "$scratch/build.log"; fail "the build in $first failed"; }
 sed -n '/SHA256SUMS:$/,$p' "$scratch/build.log"
-(umask 077 && clone "$second" && cd "$scratch" && "${build_elsewhere[@]}") >"$scratch/build.log" 2>&1 ||
-    { cat "$scratch/build.log"; fail "the build in $second, under umask 077, failed"; }
-sed -n '/SHA256SUMS:$/,$p' "$scratch/build.log"
+if [[ $mode == deb ]]; then
+    (umask 077 && clone "$second" && cd "$scratch" && "${build_elsewhere[@]}") >"$scratch/build.log" 2>&1 ||
+        { cat "$scratch/build.log"; fail "the build in $second, under umask 077, failed"; }
+    sed -n '/SHA256SUMS:$/,$p' "$scratch/build.log"
+else
+    # The release as it is published, outside the checkout, with one package changed and
+    # SHA256SUMS to match, as a release tampered with would be: the check must name that
+    # file, and that one alone.
+    cp -r "$first/dist" "$scratch/release"
+    tampered=playstore-recovery-$version-win64.zip
+    printf 'tampered' >>"$scratch/release/$tampered"
+    sed -i "s/^[0-9a-f]\{64\}  $tampered\$/$(sha256sum <"$scratch/release/$tampered" | cut -c1-64)  $tampered/" \
+        "$scratch/release/SHA256SUMS"
+    if (umask 077 && clone "$second" && cd "$scratch" && "${build_elsewhere[@]}") >"$scratch/check.log" 2>&1; then
+        cat "$scratch/check.log"
+        fail "check_signed_release.sh passed a release with a package changed"
+    fi
+    checked=$(grep -vc '  signatures/' "$first/dist/SHA256SUMS")
+    [[ $(grep -cx "DIFFERS: $tampered" "$scratch/check.log") == 1 &&
+       $(grep -c '^DIFFERS' "$scratch/check.log") == 1 &&
+       $(grep -c '^identical: ' "$scratch/check.log") == $((checked - 1)) ]] ||
+        { cat "$scratch/check.log"; fail "check_signed_release.sh does not name the one file changed"; }
+    grep -E '^(identical|DIFFERS)' "$scratch/check.log"
+    echo "check_signed_release.sh, in the second clone: every file identical but the one changed"
+    [[ -n $(ls "$first/dist/signatures") ]] || fail "the signed release kept no signatures"
+fi
 
-names() { (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
 if [[ $mode == release ]]; then
-    expected="SHA256SUMS
+    expected="$(cd "$first/$output" && ls -d signatures/*)
+SHA256SUMS
 playstore-recovery-$version-win64-setup.exe
 playstore-recovery-$version-win64-with-adb-setup.exe
 playstore-recovery-$version-win64-with-adb.zip
 playstore-recovery-$version-win64.zip
 playstore-recovery_${version}_amd64.deb
 $(cd "$first/$output" && ls qt6-base_*.dsc qt6-base_*.debian.tar.* qt6-base_*.orig.tar.*)"
-    [[ $(names "$first/$output") == "$(LC_ALL=C sort <<<"$expected")" ]] ||
-        fail "dist/ holds:"$'\n'"$(names "$first/$output")"
+    [[ $(file_names "$first/$output") == "$(LC_ALL=C sort <<<"$expected")" ]] ||
+        fail "dist/ holds:"$'\n'"$(file_names "$first/$output")"
     [[ $(ls "$first/$output"/qt6-base_* | wc -l) == 3 ]] || fail "not the three files of the Qt source"
-    [[ $(names "$first/$output") == "$(names "$second/$output")" ]] ||
+    [[ $(file_names "$first/$output" | grep -v '^signatures/') == "$(file_names "$second/$output")" ]] ||
         fail "the two dist/ folders hold other files"
     (cd "$first/$output" && sha256sum --quiet -c SHA256SUMS) || fail "dist/SHA256SUMS does not check"
-    [[ $(grep -c . "$first/$output/SHA256SUMS") == $(($(names "$first/$output" | wc -l) - 1)) ]] ||
+    [[ $(grep -c . "$first/$output/SHA256SUMS") == $(($(file_names "$first/$output" | wc -l) - 1)) ]] ||
         fail "dist/SHA256SUMS does not name every other file in dist/"
     echo "dist/ holds what it should; its SHA256SUMS names all of it and checks"
 fi
 packages=()
 while IFS= read -r name; do
     [[ $name == $pattern ]] && packages+=("$name")
-done < <(names "$first/$output")
+done < <(file_names "$first/$output")
 ((${#packages[@]})) || fail "no $pattern in $first/$output"
 for name in "${packages[@]}"; do
-    [[ $name == SHA256SUMS ]] && continue
+    [[ $name == SHA256SUMS || $name == signatures/* ]] && continue
     if ! cmp -s "$first/$output/$name" "$second/$output/$name"; then
         echo "the two builds of $name differ:"
         if command -v diffoscope >/dev/null; then
@@ -117,20 +151,21 @@ for name in "${packages[@]}"; do
     fi
     echo "both clones give the same $name: $(sha256sum "$first/$output/$name" | cut -c1-64)"
 done
-cmp -s "$first/$output/SHA256SUMS" "$second/$output/SHA256SUMS" ||
+cmp -s <(grep -v '  signatures/' "$first/$output/SHA256SUMS") "$second/$output/SHA256SUMS" ||
     fail "the two SHA256SUMS differ"
 [[ $mode == deb ]] && check_checksums "$first/$output" "${packages[0]}"
 
 if [[ $mode == release ]]; then
     # A change not committed: refused, with the reason, and dist/ left as it was.
     echo "# a change" >>"$first/README.md"
-    before=$(cd "$first/dist" && sha256sum -- *)
+    state() { (cd "$first/dist" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum); }
+    before=$(state)
     if (cd "$first" && "${build[@]}") >"$scratch/dirty.log" 2>&1; then
         fail "a release was made from a work tree with changes"
     fi
     grep -q "not committed" "$scratch/dirty.log" && grep -q "README.md" "$scratch/dirty.log" ||
         { cat "$scratch/dirty.log"; fail "the refusal does not say why"; }
-    [[ $(cd "$first/dist" && sha256sum -- *) == "$before" ]] || fail "the refused release touched dist/"
+    [[ $(state) == "$before" ]] || fail "the refused release touched dist/"
     echo "a work tree with a change is refused: $(head -1 "$scratch/dirty.log")"
 
     bash "$here/../wine/check_zip.sh" "$first/build-windows-release-with-adb" "$version" \

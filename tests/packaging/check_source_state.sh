@@ -8,10 +8,7 @@ set -euo pipefail
 script=$(realpath "$1")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/package_checks.sh"
 repository="$scratch/바탕 화면/source"
 mkdir -p "$repository"
 cd "$repository"

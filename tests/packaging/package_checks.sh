@@ -1,24 +1,33 @@
-# Checks of what both packages hold. Source this file; each check says what is wrong and
-# exits non-zero.
+# Checks of what both packages hold, and what the shell checks share. Source this file;
+# each check says what is wrong and exits non-zero.
+
+# fail MESSAGE: says what is wrong and exits.
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# file_names FOLDER: the files under it, by their paths relative to it, sorted.
+file_names() { (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
 
 # The guide for users, $1: valid UTF-8 that starts with a byte-order mark, every line
 # ended by CRLF, as Notepad reads it right on every Windows; in Korean, naming the four
 # buttons as the window shows them.
 check_user_guide() {
     local guide=$1 text
-    [[ -f $guide ]] || { echo "FAIL: no $(basename "$guide")" >&2; exit 1; }
+    [[ -f $guide ]] || fail "no $(basename "$guide")"
     [[ $(head -c 3 "$guide" | od -An -tx1 | tr -d ' \n') == efbbbf ]] ||
-        { echo "FAIL: $(basename "$guide") does not start with a byte-order mark" >&2; exit 1; }
+        fail "$(basename "$guide") does not start with a byte-order mark"
     iconv -f UTF-8 -t UTF-8 "$guide" >/dev/null 2>&1 ||
-        { echo "FAIL: $(basename "$guide") is not valid UTF-8" >&2; exit 1; }
+        fail "$(basename "$guide") is not valid UTF-8"
     [[ $(tr -cd '\n' <"$guide" | wc -c) -gt 0 &&
        $(tr -cd '\n' <"$guide" | wc -c) == $(grep -c $'\r$' "$guide") &&
        $(tr -cd '\r' <"$guide" | wc -c) == $(tr -cd '\n' <"$guide" | wc -c) ]] ||
-        { echo "FAIL: not every line of $(basename "$guide") ends in CRLF" >&2; exit 1; }
+        fail "not every line of $(basename "$guide") ends in CRLF"
     text=$(tr -d '\r' <"$guide")
     for button in "[adb 연결]" "[플레이스토어 복구]" "[개발자옵션 종료]" "[프로그램종료]"; do
         [[ $text == *"$button"* ]] ||
-            { echo "FAIL: $(basename "$guide") does not name $button" >&2; exit 1; }
+            fail "$(basename "$guide") does not name $button"
     done
     echo "$(basename "$guide"): UTF-8 with BOM, CRLF, names the four buttons"
 }
@@ -26,9 +35,9 @@ check_user_guide() {
 # The SHA256SUMS in folder $1: it names the package $2 and checks out.
 check_checksums() {
     grep -qx "[0-9a-f]\{64\}  $2" "$1/SHA256SUMS" ||
-        { echo "FAIL: no SHA256SUMS for $2 beside it" >&2; exit 1; }
+        fail "no SHA256SUMS for $2 beside it"
     (cd "$1" && sha256sum --quiet -c SHA256SUMS) ||
-        { echo "FAIL: SHA256SUMS in $1 does not check" >&2; exit 1; }
+        fail "SHA256SUMS in $1 does not check"
     echo "SHA256SUMS beside $2"
 }
 
@@ -39,7 +48,7 @@ windows_manifest() {
     manifest=$(wrestool --extract --raw --type=24 "$1")
     python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parseString(sys.stdin.buffer.read())' \
         <<<"$manifest" ||
-        { echo "FAIL: the manifest of $(basename "$1") is not XML:"$'\n'"$manifest" >&2; exit 1; }
+        fail "the manifest of $(basename "$1") is not XML:"$'\n'"$manifest"
     printf '%s\n' "$manifest"
 }
 # windows_execution_level FILE: the whole requestedExecutionLevel element of its manifest,

@@ -109,7 +109,6 @@ run_setup() {
     shift
     wine cmd /c "$(winepath -w "$setup") /S $*" </dev/null >/dev/null 2>&1
 }
-listing() { (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
 # A value of the uninstall key, as regedit exports it (the console would lose the Korean):
 # a string unquoted with its backslashes undoubled, a DWORD as dword:00000001.
 registry_value() {
@@ -125,8 +124,8 @@ registry_value() {
 check_installed() {
     local dir=$1 zip=$2/zip version=$3
     [[ -d $dir ]] || fail "nothing was installed into $dir"
-    [[ $(listing "$dir") == "$( (listing "$zip"; echo uninstall.exe) | LC_ALL=C sort)" ]] ||
-        fail "the installed files differ from the ZIP's:"$'\n'"$(diff <( (listing "$zip"; echo uninstall.exe) | LC_ALL=C sort) <(listing "$dir"))"
+    [[ $(file_names "$dir") == "$( (file_names "$zip"; echo uninstall.exe) | LC_ALL=C sort)" ]] ||
+        fail "the installed files differ from the ZIP's:"$'\n'"$(diff <( (file_names "$zip"; echo uninstall.exe) | LC_ALL=C sort) <(file_names "$dir"))"
     diff -rq -x uninstall.exe "$zip" "$dir" >&2 || fail "installed files differ from the ZIP's bytes"
     [[ -f $start_menu/$shortcut ]] || fail "no Start-menu shortcut '$shortcut'"
     local windows_dir value

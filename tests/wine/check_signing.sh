@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Signing the Windows packages, with a throwaway certificate authority and certificate made
-# here (openssl): the program in the ZIP and the installer verify against that authority,
-# the uninstaller is signed too, and the signing is repeatable; without a certificate
-# nothing is signed. tools/check_signed_release.sh finds the signed release identical to
-# the unsigned build, and names the file of a release with one byte changed; a build given
-# the release's signatures gives the release's bytes, installer included. The record of
-# the ADB client's files names the signer of a signed one and whether its signature
-# verifies against the authorities trusted, and warns of unsigned and unverified ones.
+# here (openssl, test_signer.sh): the program in the ZIP and the installer verify against
+# that authority, the uninstaller is signed too, and the signing is repeatable; without a
+# certificate nothing is signed; a build given the release's signatures gives the release's
+# bytes, installer included. With a time-stamp authority of our own, whose every stamp is
+# new, each file is still signed once per build, and the signatures kept give the packages
+# again. The record of the ADB client's files names the signer of a signed one and whether
+# its signature verifies against the authorities trusted, and warns of unsigned and
+# unverified ones.
 # usage: check_signing.sh BUILD_DIR VERSION FAKE_ADB STANDIN_DLL TOOLCHAIN_LICENSES
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,27 +16,14 @@ version=$2
 fake_adb=$3
 standin_dll=$4
 toolchain_licenses=$5
-check=$here/../../tools/check_signed_release.sh
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$here/../packaging/package_checks.sh"
 name=playstore-recovery-$version-win64
 
+. "$here/../packaging/test_signer.sh"
+make_test_signer "$scratch"
 cd "$scratch"
-openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 \
-    -subj "/CN=Throwaway test CA" -addext "basicConstraints=critical,CA:TRUE" \
-    -addext "keyUsage=critical,keyCertSign" 2>/dev/null
-openssl req -newkey rsa:2048 -nodes -keyout publisher.key -out publisher.csr \
-    -subj "/CN=Throwaway test publisher" 2>/dev/null
-printf 'extendedKeyUsage=codeSigning\nkeyUsage=digitalSignature\n' >extensions
-openssl x509 -req -in publisher.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 \
-    -extfile extensions -out publisher.pem 2>/dev/null
-printf 'throwaway password\n' >password
-openssl pkcs12 -export -inkey publisher.key -in publisher.pem -certfile ca.pem \
-    -out publisher.p12 -passout file:password
 
 package() { # package FOLDER [VARIABLE=VALUE...]
     local out=$1
@@ -74,37 +62,32 @@ if osslsigncode extract-signature -in "plain/unzipped/$exe" -out plain/signature
 fi
 echo "without a certificate nothing is signed"
 
-bash "$check" "signed/$name.zip" "plain/$name.zip" >check.out || { cat check.out; fail "the signed ZIP is not identical to the unsigned build"; }
-grep -qx "identical: $exe (with the release's signature)" check.out || { cat check.out; fail "the program was not checked with its signature"; }
-bash "$check" "signed/unzipped/$exe" "plain/unzipped/$exe" >/dev/null ||
-    fail "the signed program is not identical to the unsigned one"
-echo "check_signed_release.sh: the signed ZIP and program are identical to the unsigned build"
-
-# One byte changed in one file of the release.
-python3 - "signed/$name.zip" changed.zip "$name/NOTICE.txt" <<'EOF'
-import sys, zipfile
-source, target, member = sys.argv[1:4]
-with zipfile.ZipFile(source) as old, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as new:
-    for info in old.infolist():
-        data = old.read(info)
-        if info.filename == member:
-            data = data[:100] + bytes([data[100] ^ 1]) + data[101:]
-        new.writestr(info, data)
-EOF
-if bash "$check" changed.zip "plain/$name.zip" >check.out; then fail "a changed release checked as identical"; fi
-[[ $(grep -c '^DIFFERS' check.out) == 1 ]] && grep -qx "DIFFERS: $name/NOTICE.txt" check.out ||
-    { cat check.out; fail "the check does not name the one file changed"; }
-cp "signed/unzipped/$exe" changed.exe
-printf '\001' | dd of=changed.exe bs=1 seek=4096 conv=notrunc 2>/dev/null
-if bash "$check" changed.exe "plain/unzipped/$exe" >check.out; then fail "a changed program checked as identical"; fi
-grep -qx "DIFFERS: changed.exe" check.out || { cat check.out; fail "the check does not name the program"; }
-echo "check_signed_release.sh names the one file changed, in the ZIP and alone"
-
 package adopted SIGN_SIGNATURES_FROM="$scratch/signatures"
 for file in "$name.zip" "$name-setup.exe"; do
     cmp -s "signed/$file" "adopted/$file" || fail "a build with the release's signatures gives another $file"
 done
 echo "a build given the release's signatures gives the release's bytes, installer included"
+
+# With a time stamp every signing gives new bytes, as the test authority's do: each file
+# must be signed once, so that the program in the ZIP and in the installer carry the one
+# signature kept, and a build given the kept signatures gives both packages again.
+start_timestamp_authority "$scratch"
+package stamped SIGN_PKCS12_FILE="$scratch/publisher.p12" SIGN_PASSWORD_FILE="$scratch/password" \
+    SIGN_TIMESTAMP_URL="$timestamp_url" SIGN_SIGNATURES_TO="$scratch/stamped-signatures"
+package stamped-again SIGN_PKCS12_FILE="$scratch/publisher.p12" SIGN_PASSWORD_FILE="$scratch/password" \
+    SIGN_TIMESTAMP_URL="$timestamp_url"
+kill "$timestamp_pid"
+cmp -s "stamped/$name.zip" "stamped-again/$name.zip" &&
+    fail "time-stamped signatures made twice are the same: the test authority stamps nothing new"
+osslsigncode extract-signature -in "stamped/unzipped/$exe" -out stamped/program.p7 >/dev/null
+cmp -s stamped/program.p7 stamped-signatures/playstore_recovery.exe.p7 ||
+    fail "the program in the ZIP carries another signature than the one kept: it was signed again"
+package stamped-adopted SIGN_SIGNATURES_FROM="$scratch/stamped-signatures"
+for file in "$name.zip" "$name-setup.exe"; do
+    cmp -s "stamped/$file" "stamped-adopted/$file" ||
+        fail "with time stamps, a build given the kept signatures gives another $file"
+done
+echo "with time stamps each file is signed once: the kept signatures give the ZIP and the installer again"
 
 # The ADB client's files as the build records them: adb.exe signed by the test publisher,
 # whose authority the build is told to trust; AdbWinApi.dll signed by a self-made

@@ -43,6 +43,11 @@ add_test(NAME windows_zip
                  "${ADB_PLATFORM_TOOLS_DIR}")
 set_tests_properties(windows_zip PROPERTIES TIMEOUT 300)
 
+# What tools/qt_attributions.py credits each library with, on a small MinGW-w64 build.
+add_test(NAME qt_attributions
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/packaging/check_qt_attributions.sh
+                 ${PROJECT_SOURCE_DIR})
+
 # Qt for Windows from a checkout, a cache and a build folder under Korean names with
 # spaces: its configure step alone.
 add_test(NAME windows_qt_korean_paths

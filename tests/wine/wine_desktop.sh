@@ -5,6 +5,7 @@
 # Needs wine, xvfb, xdotool and the Nanum fonts.
 
 . "$(dirname "${BASH_SOURCE[0]}")/../support/fake_adb.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../packaging/package_checks.sh" # fail
 
 wine_desktop_xvfb=
 
@@ -40,8 +41,7 @@ start_wine_desktop() {
 }
 
 # For a check script: sets scratch to a folder of its own and makes its exit end the
-# program started (program_pid), the desktop and that folder, whatever has gone before;
-# fail says what is wrong and exits.
+# program started (program_pid), the desktop and that folder, whatever has gone before.
 begin_desktop_check() {
     scratch=$(mktemp -d)
     program_pid=
@@ -52,10 +52,6 @@ end_desktop_check() {
     [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
     stop_wine_desktop
     rm -rf "$scratch"
-}
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
 }
 
 # Unzips the program folder of ZIP as users do, into a folder of their own on the desktop,
