@@ -101,13 +101,21 @@ shortcut="플레이 스토어 복구 프로그램.lnk"
 desktop_shortcut=$user_dir/Desktop/$shortcut
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\playstore-recovery'
 
-# run_setup SETUP [OPTION...]: a silent install; its exit status is the installer's. Wine
-# quotes an argument that holds a space, and NSIS then ignores /D=: cmd passes the command
-# line as it is written.
+# run_cmd PROGRAM ARGUMENTS: PROGRAM with ARGUMENTS as they are written, through cmd, for
+# its exit status. Wine quotes an argument that holds a space, and NSIS then ignores /D=
+# and _?=; and cmd takes no quoted program inside its one quoted argument (Wine writes the
+# inner quotes as \"). So the program is started from C:\downloads, a folder without a
+# space, as a user starts it from theirs, whatever folder the test runs in.
+run_cmd() {
+    mkdir -p "$WINEPREFIX/drive_c/downloads"
+    cp "$1" "$WINEPREFIX/drive_c/downloads/"
+    wine cmd /c "C:\\downloads\\$(basename "$1") $2" </dev/null >/dev/null 2>&1
+}
+# run_setup SETUP [OPTION...]: a silent install; its exit status is the installer's.
 run_setup() {
     local setup=$1
     shift
-    wine cmd /c "$(winepath -w "$setup") /S $*" </dev/null >/dev/null 2>&1
+    run_cmd "$setup" "/S $*"
 }
 # A value of the uninstall key, as regedit exports it (the console would lose the Korean):
 # a string unquoted with its backslashes undoubled, a DWORD as dword:00000001.
@@ -233,12 +241,10 @@ status=0
 run_setup "$setup" || status=$?
 ((status == 2)) || fail "a silent install over the open program exited with $status, not 2"
 [[ $(state) == "$before" ]] || fail "a silent install over the open program changed the installation"
-# The uninstaller as it runs itself: a copy outside the folder, given the folder by _?=,
-# unquoted (through cmd, as run_setup).
+# The uninstaller as it runs itself: a copy outside the folder, given the folder by _?=.
 cp "$korean_dir/uninstall.exe" "$scratch/uninstall-copy.exe"
 status=0
-wine cmd /c "$(winepath -w "$scratch/uninstall-copy.exe") /S _?=$(winepath -w "$korean_dir")" \
-    </dev/null >/dev/null 2>&1 || status=$?
+run_cmd "$scratch/uninstall-copy.exe" "/S _?=$(winepath -w "$korean_dir")" || status=$?
 ((status == 2)) || fail "a silent uninstall with the program open exited with $status, not 2"
 [[ $(state) == "$before" ]] || fail "a silent uninstall with the program open changed the installation"
 echo "with the window open, a silent install or uninstall changes nothing and exits with 2"

@@ -30,7 +30,9 @@ package() { # package FOLDER [VARIABLE=VALUE...]
     shift
     env "$@" cpack --config "$build/CPackConfig.cmake" -B "$scratch/$out" >"$scratch/$out.log" 2>&1 ||
         { cat "$scratch/$out.log"; fail "cpack failed for $out"; }
-    ! grep -q "throwaway password" "$scratch/$out.log" || fail "the password is in cpack's output"
+    # Also makensis's own output, where the installer and the uninstaller are signed.
+    ! grep -rq "throwaway password" "$scratch/$out.log" "$scratch/$out/_CPack_Packages" ||
+        fail "the password is in cpack's or makensis's output"
     mkdir "$scratch/$out/unzipped"
     unzip -q "$scratch/$out/$name.zip" -d "$scratch/$out/unzipped"
 }
