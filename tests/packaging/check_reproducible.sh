@@ -58,12 +58,7 @@ deb)
 release)
     fake_adb=$3 standin_dll=$4 version=$5 objdump=$6 attributions=$7
     platform_tools=$scratch/platform-tools
-    mkdir -p "$platform_tools"
-    cp "$fake_adb" "$platform_tools/adb.exe"
-    cp "$standin_dll" "$platform_tools/AdbWinApi.dll"
-    cp "$standin_dll" "$platform_tools/AdbWinUsbApi.dll"
-    printf 'Stand-in for the Platform-Tools notices, for the tests.\n' >"$platform_tools/NOTICE.txt"
-    printf 'Pkg.UserSrc=false\nPkg.Revision=35.0.2\n' >"$platform_tools/source.properties"
+    platform_tools_standins "$platform_tools" "$fake_adb" "$standin_dll"
     # The first release is signed, by a throwaway publisher, with time stamps from an
     # authority of our own: like a real one's, every stamp is new, so every signing gives
     # new bytes. The second clone checks it with tools/check_signed_release.sh, which

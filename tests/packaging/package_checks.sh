@@ -10,6 +10,21 @@ fail() {
 # file_names FOLDER: the files under it, by their paths relative to it, sorted.
 file_names() { (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
 
+# platform_tools_standins DIR FAKE_ADB STANDIN_DLL [TEXT]: in DIR, what a release is given
+# as the Platform-Tools (ADB_PLATFORM_TOOLS_DIR): the fake client as adb.exe and a small
+# DLL as AdbWinApi.dll and AdbWinUsbApi.dll, each with TEXT appended (other bytes for
+# another release), and stand-ins for the Platform-Tools' NOTICE.txt and source.properties.
+platform_tools_standins() {
+    local dir=$1
+    mkdir -p "$dir"
+    cp "$2" "$dir/adb.exe"
+    cp "$3" "$dir/AdbWinApi.dll"
+    cp "$3" "$dir/AdbWinUsbApi.dll"
+    printf '%s' "${4:-}" | tee -a "$dir"/{adb.exe,AdbWinApi.dll,AdbWinUsbApi.dll} >/dev/null
+    printf 'Stand-in for the Platform-Tools notices, for the tests.\n' >"$dir/NOTICE.txt"
+    printf 'Pkg.UserSrc=false\nPkg.Revision=35.0.2\n' >"$dir/source.properties"
+}
+
 # The guide for users, $1: valid UTF-8 that starts with a byte-order mark, every line
 # ended by CRLF, as Notepad reads it right on every Windows; in Korean, naming the four
 # buttons as the window shows them.

@@ -61,18 +61,10 @@ fresh)
 upgrade)
     source_dir=$2 standin_dll=$5
     # The ADB client's files as a release gets them, here the fake client and stand-ins
-    # for its libraries; make_platform_tools TEXT makes them with TEXT appended, so that
-    # two releases carry other files.
+    # for its libraries; with a text appended for the earlier release, so that the two
+    # releases carry other files.
     platform_tools=$scratch/platform-tools
-    mkdir "$platform_tools"
-    printf 'Stand-in for the Platform-Tools notices, for the tests.\n' >"$platform_tools/NOTICE.txt"
-    printf 'Pkg.UserSrc=false\nPkg.Revision=35.0.2\n' >"$platform_tools/source.properties"
-    make_platform_tools() {
-        cp "$fake_adb" "$platform_tools/adb.exe"
-        cp "$standin_dll" "$platform_tools/AdbWinApi.dll"
-        cp "$standin_dll" "$platform_tools/AdbWinUsbApi.dll"
-        printf '%s' "$1" | tee -a "$platform_tools"/{adb.exe,AdbWinApi.dll,AdbWinUsbApi.dll} >/dev/null
-    }
+    make_platform_tools() { platform_tools_standins "$platform_tools" "$fake_adb" "$standin_dll" "$1"; }
     make_platform_tools ""
     build=$scratch/build
     (bash "$source_dir/tools/configure_windows.sh" "$build" -DBUILD_TESTING=OFF \

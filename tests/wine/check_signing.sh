@@ -97,12 +97,7 @@ echo "with time stamps each file is signed once: the kept signatures give the ZI
 openssl req -x509 -newkey rsa:2048 -nodes -keyout google.key -out google.pem -days 30 \
     -subj "/CN=Google LLC" -addext "extendedKeyUsage=codeSigning" 2>/dev/null
 openssl pkcs12 -export -inkey google.key -in google.pem -out google.p12 -passout file:password
-mkdir platform-tools
-cp "$fake_adb" platform-tools/adb.exe
-cp "$standin_dll" platform-tools/AdbWinApi.dll
-cp "$standin_dll" platform-tools/AdbWinUsbApi.dll
-printf 'Stand-in notices\n' >platform-tools/NOTICE.txt
-printf 'Pkg.Revision=35.0.2\n' >platform-tools/source.properties
+platform_tools_standins platform-tools "$fake_adb" "$standin_dll"
 SIGN_PKCS12_FILE=$scratch/publisher.p12 SIGN_PASSWORD_FILE=$scratch/password \
     bash "$here/../../tools/sign_windows.sh" platform-tools/adb.exe adb.exe >/dev/null
 SIGN_PKCS12_FILE=$scratch/google.p12 SIGN_PASSWORD_FILE=$scratch/password \
