@@ -11,15 +11,16 @@
 # Platform-Tools the release was made with, the -with-adb packages are checked too. Paths
 # are taken from where it is started.
 set -euo pipefail
-release=$(realpath -- "$1")
-[[ -n ${ADB_PLATFORM_TOOLS_DIR:-} ]] && export ADB_PLATFORM_TOOLS_DIR=$(realpath -m -- "$ADB_PLATFORM_TOOLS_DIR")
-cd "$(dirname "$0")/.."
+release=$1
+dist=$(dirname "$0")/../dist
 [[ -f $release/SHA256SUMS && -d $release/signatures ]] ||
     { echo "$release holds no SHA256SUMS and signatures/ of a signed release" >&2; exit 2; }
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
+# dev.sh takes the paths it is given from here, as this script does.
 env -u SIGN_PKCS12_FILE -u SIGN_SIGNATURES_TO SIGN_SIGNATURES_FROM="$release/signatures" \
-    bash tools/dev.sh release >"$log" 2>&1 || { cat "$log"; echo "The build failed" >&2; exit 2; }
+    bash "$(dirname "$0")/dev.sh" release >"$log" 2>&1 ||
+    { cat "$log"; echo "The build failed" >&2; exit 2; }
 
 differ=0 unchecked=0
 while read -r sum name; do
@@ -28,11 +29,11 @@ while read -r sum name; do
     if [[ -f $release/$name && $(sha256sum <"$release/$name" | cut -c1-64) != "$sum" ]]; then
         echo "DIFFERS: $name (the file is not what SHA256SUMS says)"
         differ=1
-    elif [[ ! -f dist/$name ]]; then
+    elif [[ ! -f $dist/$name ]]; then
         echo "not checked: $name (not built here$([[ $name == *-with-adb* ]] &&
             echo ": ADB_PLATFORM_TOOLS_DIR names no Platform-Tools"))"
         unchecked=1
-    elif [[ $(sha256sum <"dist/$name" | cut -c1-64) == "$sum" ]]; then
+    elif [[ $(sha256sum <"$dist/$name" | cut -c1-64) == "$sum" ]]; then
         echo "identical: $name"
     else
         echo "DIFFERS: $name"

@@ -100,10 +100,12 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/qt-mingw64.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# source_files DSC: the files a source package's .dsc names, beside it.
-source_files() {
-    sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ [0-9a-f]\{64\} [0-9]\+ //p' "$1"
+# source_checksums DSC: "SHA-256  NAME" for each file a source package's .dsc names, as
+# sha256sum -c reads them; source_files DSC: their names.
+source_checksums() {
+    sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]\+ /\1  /p' "$1"
 }
+source_files() { source_checksums "$1" | cut -c67-; }
 # download_source PACKAGE=VERSION: that source package's files, fetched into the cache's
 # downloads/ unless they are there whole (apt checks them against the archive's signed
 # index as it fetches, and the .dsc's checksums here); prints the path of its .dsc.
@@ -111,9 +113,8 @@ downloads=$cache_root/downloads
 download_source() {
     local version=${1#*=} dsc fetch
     dsc=$downloads/${1%%=*}_${version#*:}.dsc
-    if [[ -f $dsc ]] && (cd "$downloads" &&
-        sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ \([0-9a-f]\{64\}\) [0-9]\+ /\1  /p' "$dsc" |
-        sha256sum --quiet -c - >/dev/null 2>&1); then
+    if [[ -f $dsc ]] &&
+        (cd "$downloads" && source_checksums "$dsc" | sha256sum --quiet -c - >/dev/null 2>&1); then
         echo "$dsc"
         return
     fi

@@ -94,19 +94,26 @@ long long own_pid() {
     return GetCurrentProcessId();
 }
 
-// A process of our own that inherits the standard handles, as the real client's server does.
-long long start_pipe_holder(int hold_ms) {
-    std::wstring command = L"\"" + widen(own_path()) + L"\" " + widen(HOLD_PIPES_FLAG) + L" " +
-                           std::to_wstring(hold_ms);
+// Starts this program again with `args` (words without spaces), in the caller's folder;
+// returns its process id, or 0.
+long long start_self(const Args& args, BOOL inherit_handles, DWORD flags) {
+    std::wstring command = L"\"" + widen(own_path()) + L"\"";
+    for (const std::string& arg : args)
+        command += L" " + widen(arg);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, inherit_handles, flags, nullptr,
                         nullptr, &startup, &process))
         return 0;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return process.dwProcessId;
+}
+
+// A process of our own that inherits the standard handles, as the real client's server does.
+long long start_pipe_holder(int hold_ms) {
+    return start_self({HOLD_PIPES_FLAG, std::to_string(hold_ms)}, TRUE, CREATE_NO_WINDOW);
 }
 
 // The real client's server, as a user's computer has it: the first command that finds
@@ -128,17 +135,8 @@ bool server_running() {
 
 // Starts a server and returns once it listens, as the real client waits for its reply.
 bool start_server() {
-    std::wstring command = L"\"" + widen(own_path()) + L"\"";
-    for (const std::string& arg : SERVER_ARGS)
-        command += L" " + widen(arg);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
-                        nullptr, &startup, &process))
+    if (!start_self(SERVER_ARGS, FALSE, DETACHED_PROCESS))
         return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     for (int waited_ms = 0; waited_ms < 20000; waited_ms += 10) {
         if (server_running())
             return true;
