@@ -81,11 +81,7 @@ clone "$first"
 (cd "$first" && "${build[@]}") >"$scratch/build.log" 2>&1 ||
     { cat "$scratch/build.log"; fail "the build in $first failed"; }
 sed -n '/SHA256SUMS:$/,$p' "$scratch/build.log"
-if [[ $mode == deb ]]; then
-    (umask 077 && clone "$second" && cd "$scratch" && "${build_elsewhere[@]}") >"$scratch/build.log" 2>&1 ||
-        { cat "$scratch/build.log"; fail "the build in $second, under umask 077, failed"; }
-    sed -n '/SHA256SUMS:$/,$p' "$scratch/build.log"
-else
+if [[ $mode == release ]]; then
     # The release as it is published, outside the checkout, with one package changed and
     # SHA256SUMS to match, as a release tampered with would be: the check must name that
     # file, and that one alone.
@@ -94,22 +90,32 @@ else
     printf 'tampered' >>"$scratch/release/$tampered"
     sed -i "s/^[0-9a-f]\{64\}  $tampered\$/$(sha256sum <"$scratch/release/$tampered" | cut -c1-64)  $tampered/" \
         "$scratch/release/SHA256SUMS"
-    if (umask 077 && clone "$second" && cd "$scratch" && "${build_elsewhere[@]}") >"$scratch/check.log" 2>&1; then
-        cat "$scratch/check.log"
-        fail "check_signed_release.sh passed a release with a package changed"
-    fi
+fi
+status=0
+(umask 077 && clone "$second" && cd "$scratch" && "${build_elsewhere[@]}") >"$scratch/second.log" 2>&1 ||
+    status=$?
+if [[ $mode == deb ]]; then
+    ((status == 0)) || { cat "$scratch/second.log"; fail "the build in $second, under umask 077, failed"; }
+    sed -n '/SHA256SUMS:$/,$p' "$scratch/second.log"
+else
+    ((status != 0)) ||
+        { cat "$scratch/second.log"; fail "check_signed_release.sh passed a release with a package changed"; }
     checked=$(grep -vc '  signatures/' "$first/dist/SHA256SUMS")
-    [[ $(grep -cx "DIFFERS: $tampered" "$scratch/check.log") == 1 &&
-       $(grep -c '^DIFFERS' "$scratch/check.log") == 1 &&
-       $(grep -c '^identical: ' "$scratch/check.log") == $((checked - 1)) ]] ||
-        { cat "$scratch/check.log"; fail "check_signed_release.sh does not name the one file changed"; }
-    grep -E '^(identical|DIFFERS)' "$scratch/check.log"
+    [[ $(grep -cx "DIFFERS: $tampered" "$scratch/second.log") == 1 &&
+       $(grep -c '^DIFFERS' "$scratch/second.log") == 1 &&
+       $(grep -c '^identical: ' "$scratch/second.log") == $((checked - 1)) ]] ||
+        { cat "$scratch/second.log"; fail "check_signed_release.sh does not name the one file changed"; }
+    grep -E '^(identical|DIFFERS)' "$scratch/second.log"
     echo "check_signed_release.sh, in the second clone: every file identical but the one changed"
-    [[ -n $(ls "$first/dist/signatures") ]] || fail "the signed release kept no signatures"
 fi
 
 if [[ $mode == release ]]; then
-    expected="$(cd "$first/$output" && ls -d signatures/*)
+    # Each file signed once: the program, and each installer with its uninstaller.
+    expected="signatures/playstore_recovery.exe.p7
+signatures/playstore-recovery-$version-win64-setup.exe.p7
+signatures/playstore-recovery-$version-win64-setup-uninstall.exe.p7
+signatures/playstore-recovery-$version-win64-with-adb-setup.exe.p7
+signatures/playstore-recovery-$version-win64-with-adb-setup-uninstall.exe.p7
 SHA256SUMS
 playstore-recovery-$version-win64-setup.exe
 playstore-recovery-$version-win64-with-adb-setup.exe

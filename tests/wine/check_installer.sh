@@ -122,10 +122,11 @@ registry_value() {
 # (make_packages), byte for byte, and the uninstaller; the shortcut and the key give DIR
 # and VERSION.
 check_installed() {
-    local dir=$1 zip=$2/zip version=$3
+    local dir=$1 zip=$2/zip version=$3 expected
     [[ -d $dir ]] || fail "nothing was installed into $dir"
-    [[ $(file_names "$dir") == "$( (file_names "$zip"; echo uninstall.exe) | LC_ALL=C sort)" ]] ||
-        fail "the installed files differ from the ZIP's:"$'\n'"$(diff <( (file_names "$zip"; echo uninstall.exe) | LC_ALL=C sort) <(file_names "$dir"))"
+    expected=$( (file_names "$zip"; echo uninstall.exe) | LC_ALL=C sort)
+    [[ $(file_names "$dir") == "$expected" ]] ||
+        fail "the installed files differ from the ZIP's:"$'\n'"$(diff <(echo "$expected") <(file_names "$dir"))"
     diff -rq -x uninstall.exe "$zip" "$dir" >&2 || fail "installed files differ from the ZIP's bytes"
     [[ -f $start_menu/$shortcut ]] || fail "no Start-menu shortcut '$shortcut'"
     local windows_dir value

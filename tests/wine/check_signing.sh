@@ -17,12 +17,14 @@ fake_adb=$3
 standin_dll=$4
 toolchain_licenses=$5
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+timestamp_pid=
+trap '[[ -n $timestamp_pid ]] && kill "$timestamp_pid"; rm -rf "$scratch"' EXIT
 . "$here/../packaging/package_checks.sh"
 name=playstore-recovery-$version-win64
 
 . "$here/../packaging/test_signer.sh"
 make_test_signer "$scratch"
+signer=(SIGN_PKCS12_FILE="$scratch/publisher.p12" SIGN_PASSWORD_FILE="$scratch/password")
 cd "$scratch"
 
 package() { # package FOLDER [VARIABLE=VALUE...]
@@ -37,9 +39,8 @@ package() { # package FOLDER [VARIABLE=VALUE...]
     unzip -q "$scratch/$out/$name.zip" -d "$scratch/$out/unzipped"
 }
 package plain
-package signed SIGN_PKCS12_FILE="$scratch/publisher.p12" SIGN_PASSWORD_FILE="$scratch/password" \
-    SIGN_SIGNATURES_TO="$scratch/signatures"
-package again SIGN_PKCS12_FILE="$scratch/publisher.p12" SIGN_PASSWORD_FILE="$scratch/password"
+package signed "${signer[@]}" SIGN_SIGNATURES_TO="$scratch/signatures"
+package again "${signer[@]}"
 
 verifies() {
     local report
@@ -74,11 +75,9 @@ echo "a build given the release's signatures gives the release's bytes, installe
 # must be signed once, so that the program in the ZIP and in the installer carry the one
 # signature kept, and a build given the kept signatures gives both packages again.
 start_timestamp_authority "$scratch"
-package stamped SIGN_PKCS12_FILE="$scratch/publisher.p12" SIGN_PASSWORD_FILE="$scratch/password" \
-    SIGN_TIMESTAMP_URL="$timestamp_url" SIGN_SIGNATURES_TO="$scratch/stamped-signatures"
-package stamped-again SIGN_PKCS12_FILE="$scratch/publisher.p12" SIGN_PASSWORD_FILE="$scratch/password" \
-    SIGN_TIMESTAMP_URL="$timestamp_url"
-kill "$timestamp_pid"
+package stamped "${signer[@]}" SIGN_TIMESTAMP_URL="$timestamp_url" \
+    SIGN_SIGNATURES_TO="$scratch/stamped-signatures"
+package stamped-again "${signer[@]}" SIGN_TIMESTAMP_URL="$timestamp_url"
 cmp -s "stamped/$name.zip" "stamped-again/$name.zip" &&
     fail "time-stamped signatures made twice are the same: the test authority stamps nothing new"
 osslsigncode extract-signature -in "stamped/unzipped/$exe" -out stamped/program.p7 >/dev/null
@@ -98,8 +97,7 @@ openssl req -x509 -newkey rsa:2048 -nodes -keyout google.key -out google.pem -da
     -subj "/CN=Google LLC" -addext "extendedKeyUsage=codeSigning" 2>/dev/null
 openssl pkcs12 -export -inkey google.key -in google.pem -out google.p12 -passout file:password
 platform_tools_standins platform-tools "$fake_adb" "$standin_dll"
-SIGN_PKCS12_FILE=$scratch/publisher.p12 SIGN_PASSWORD_FILE=$scratch/password \
-    bash "$here/../../tools/sign_windows.sh" platform-tools/adb.exe adb.exe >/dev/null
+env "${signer[@]}" bash "$here/../../tools/sign_windows.sh" platform-tools/adb.exe adb.exe >/dev/null
 SIGN_PKCS12_FILE=$scratch/google.p12 SIGN_PASSWORD_FILE=$scratch/password \
     bash "$here/../../tools/sign_windows.sh" platform-tools/AdbWinApi.dll AdbWinApi.dll >/dev/null
 python3 "$here/../../packaging/windows/write_notices.py" --out notices \
