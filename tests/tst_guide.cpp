@@ -1,0 +1,505 @@
+// The guide for users (packaging/사용법.txt.in) quotes what the window shows. This runs the
+// program with the fake client in each situation the guide speaks of, records what each
+// button then shows, and holds every quotation of the guide against that record: a quoted
+// text must be one the program shows, and shown by the button and in the situation the
+// guide ties it to. Texts of the phone, of Windows and of the installer are listed apart.
+
+#include "app_window.h"
+#include "expected.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+// What one press showed: the titles and bodies of its boxes, each line of a body, the
+// status line's texts and the countdown's.
+struct Shown {
+    QString situation;
+    QString button;
+    QString text;
+};
+
+struct Situation {
+    QString name;
+    bool client_present = true;
+    QList<QPair<QStringList, QList<Reply>>> script;
+};
+
+const QString PHONE_ONLY = LISTING_READY;
+const QString PHONE_AND_EMULATOR =
+    QStringLiteral("List of devices attached\nR58M12AB3CD\tdevice\nemulator-5554\tdevice\n\n");
+
+// The settings commands answer as a phone does when both are written: with nothing.
+QList<QPair<QStringList, QList<Reply>>>
+with_settings(QList<QPair<QStringList, QList<Reply>>> script, const Reply& settings = {}) {
+    script.append({DEVELOPER_OPTIONS_OFF, {settings}});
+    script.append({USB_DEBUGGING_OFF, {settings}});
+    return script;
+}
+
+QList<Situation> situations() {
+    const Reply enabled{.out = ENABLED};
+    const Reply installed{.out = INSTALLED};
+    const auto refused = [](const QString& error) { return Reply{.err = error, .code = 1}; };
+    return {
+        {QStringLiteral("no client"), false, {}},
+        {QStringLiteral("no phone"), true,
+         with_settings({{DEVICES, {{.out = LISTING_HEADING}}}},
+                       refused(QStringLiteral("adb: no devices/emulators found\n")))},
+        {QStringLiteral("unauthorized"), true,
+         with_settings(
+             {{DEVICES,
+               {{.out =
+                     QStringLiteral("List of devices attached\nR58M12AB3CD\tunauthorized\n\n")}}}},
+             refused(QStringLiteral("adb: device unauthorized.\nThis adb server's "
+                                    "$ADB_VENDOR_KEYS is not set\nTry 'adb kill-server' if that "
+                                    "seems wrong.\nOtherwise check for a confirmation dialog on "
+                                    "your device.\n")))},
+        {QStringLiteral("offline"), true,
+         with_settings(
+             {{DEVICES,
+               {{.out = QStringLiteral("List of devices attached\nR58M12AB3CD\toffline\n\n")}}}},
+             refused(QStringLiteral("adb: device offline\n")))},
+        {QStringLiteral("phone ready"), true,
+         with_settings(
+             {{DEVICES, {{.out = PHONE_ONLY}}}, {ENABLE, {enabled}}, {INSTALL, {installed}}})},
+        {QStringLiteral("server started"), true,
+         with_settings({{DEVICES,
+                         {{.out = PHONE_ONLY,
+                           .err = QStringLiteral("* daemon not running; starting now at tcp:5037\n"
+                                                 "* daemon started successfully\n")},
+                          {.out = PHONE_ONLY}}},
+                        {ENABLE, {enabled}},
+                        {INSTALL, {installed}}})},
+        {QStringLiteral("phone and emulator"), true,
+         with_settings(
+             {{DEVICES, {{.out = PHONE_AND_EMULATOR}}},
+              {ENABLE, {refused(QStringLiteral("adb: more than one device/emulator\n"))}},
+              {INSTALL, {refused(QStringLiteral("adb: more than one device/emulator\n"))}}},
+             refused(QStringLiteral("adb: more than one device/emulator\n")))},
+        {QStringLiteral("no Play Store on the phone"), true,
+         with_settings({{DEVICES, {{.out = PHONE_ONLY}}},
+                        {ENABLE,
+                         {{.err = QStringLiteral("Exception occurred while executing 'enable':\n"
+                                                 "java.lang.IllegalArgumentException: Unknown "
+                                                 "package: com.android.vending\n"),
+                           .code = 255}}},
+                        {INSTALL,
+                         {{.out = QStringLiteral("Package com.android.vending doesn't exist\n"),
+                           .code = 1}}}})},
+        {QStringLiteral("unplugged during the countdown"), true,
+         with_settings({{DEVICES, {{.out = PHONE_ONLY, .times = 31}, {.out = LISTING_HEADING}}}})},
+        {QStringLiteral("unplugged after the first command"), true,
+         with_settings({{DEVICES, {{.out = PHONE_ONLY, .times = 63}, {.out = LISTING_HEADING}}},
+                        {ENABLE, {enabled}},
+                        {INSTALL, {installed}}})},
+    };
+}
+
+// Every text the status line painted, including those shown only while the client ran.
+class StatusWatcher : public QObject {
+public:
+    explicit StatusWatcher(QLabel* label_to_watch)
+        : label(label_to_watch) {
+        label->installEventFilter(this);
+    }
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted.contains(label->text()))
+            painted << label->text();
+        return false;
+    }
+
+private:
+    QLabel* label;
+};
+
+QList<Shown> press(const Situation& situation, const QString& button) {
+    FakeAdb fake;
+    for (const auto& [args, replies] : situation.script)
+        fake.on(args, replies);
+    if (!situation.client_present)
+        fake.remove_client();
+    AppWindow window;
+    PlayStoreRestoreApp& app = window.app;
+    StatusWatcher status(app.status);
+    BoxRecorder boxes;
+
+    QStringList texts;
+    if (button == app.btn_restore->text())
+        texts << press_restore_and_tick(app).shown;
+    else if (button == app.btn_adb->text())
+        QTest::mouseClick(app.btn_adb, Qt::LeftButton);
+    else
+        QTest::mouseClick(app.btn_dev_option, Qt::LeftButton);
+    texts << status.painted << app.status->text();
+    for (const Box& box : boxes.boxes) {
+        texts << box.title << box.body;
+        for (const QString& line : box.body.split(u'\n'))
+            texts << line.trimmed();
+    }
+
+    QList<Shown> shown;
+    for (const QString& text : QSet<QString>(texts.begin(), texts.end()))
+        if (!text.isEmpty())
+            shown.append({situation.name, button, text});
+    return shown;
+}
+
+// The guide's headings whose quotations speak of some situations only.
+const QList<QPair<QString, QStringList>> HEADING_SITUATIONS{
+    {QStringLiteral("목록에 휴대폰이 없을 때"),
+     {QStringLiteral("no phone"), QStringLiteral("offline")}},
+    {QStringLiteral("목록에 unauthorized가 나올 때"), {QStringLiteral("unauthorized")}},
+    {QStringLiteral("adb.exe를 찾지 못할 때"), {QStringLiteral("no client")}},
+    {QStringLiteral("휴대폰과 에뮬레이터가 함께 있을 때"), {QStringLiteral("phone and emulator")}},
+    {QStringLiteral("\"복구 취소\" 창이 나올 때"),
+     {QStringLiteral("unplugged during the countdown"),
+      QStringLiteral("unplugged after the first command")}},
+    {QStringLiteral("\"복구 오류\" 창이 나올 때"),
+     {QStringLiteral("phone and emulator"), QStringLiteral("no Play Store on the phone")}},
+    {QStringLiteral("\"복구 완료\"인데 Play 스토어가 보이지 않을 때"),
+     {QStringLiteral("phone ready")}},
+    {QStringLiteral("ADB 서버에 관한 글"), {QStringLiteral("server started")}},
+};
+
+// Quoted texts that are not the program's, and whose they are. The installer's are also
+// held against its script.
+const QString INSTALLER = QStringLiteral("installer");
+const QList<QPair<QString, QString>> OTHERS_TEXTS{
+    {QStringLiteral("USB 디버깅을 허용하시겠습니까?"), QStringLiteral("phone")},
+    {QStringLiteral("이 컴퓨터에서 항상 허용"), QStringLiteral("phone")},
+    {QStringLiteral("Play 스토어"), QStringLiteral("phone")},
+    {QStringLiteral("Windows의 PC 보호"), QStringLiteral("Windows")},
+    {QStringLiteral("SDK Platform-Tools for Windows"), QStringLiteral("Google's download page")},
+    {QStringLiteral("Google USB Driver"), QStringLiteral("Google's download page")},
+    {QStringLiteral("삼성 안드로이드 USB 드라이버"), QStringLiteral("Samsung's download page")},
+    {QStringLiteral("플레이 스토어 복구 프로그램이 실행 중입니다."), INSTALLER},
+};
+
+// The installer's texts: its script's strings with its !define names put in, cut at its
+// line breaks.
+QSet<QString> installer_texts(const QString& script) {
+    QMap<QString, QString> defines;
+    static const QRegularExpression define(QStringLiteral("^!define (\\w+) \"([^\"]*)\""),
+                                           QRegularExpression::MultilineOption);
+    for (const auto& match : define.globalMatch(script))
+        defines[match.captured(1)] = match.captured(2);
+    QSet<QString> texts;
+    static const QRegularExpression string(QStringLiteral("\"([^\"\\n]*)\""));
+    for (const auto& match : string.globalMatch(script)) {
+        QString text = match.captured(1);
+        for (auto it = defines.cbegin(); it != defines.cend(); ++it)
+            text.replace(QStringLiteral("${%1}").arg(it.key()), it.value());
+        for (const QString& piece : text.split(QStringLiteral("$\\r$\\n")))
+            texts << piece.trimmed();
+    }
+    return texts;
+}
+
+struct Quotation {
+    int line = 0; // where its paragraph, list item or heading begins
+    QString text;
+    QString heading;
+    QStringList sentence_buttons; // the buttons its sentence names
+    QStringList block_buttons;    // the buttons its paragraph or list item names
+};
+
+const QStringList BUTTONS{QStringLiteral("adb 연결"), QStringLiteral("플레이스토어 복구"),
+                          QStringLiteral("개발자옵션 종료"), QStringLiteral("프로그램종료")};
+
+QStringList buttons_named(const QString& text) {
+    static const QRegularExpression bracketed(QStringLiteral("\\[([^\\]]+)\\]"));
+    QStringList named;
+    for (const auto& match : bracketed.globalMatch(text))
+        if (BUTTONS.contains(match.captured(1)) && !named.contains(match.captured(1)))
+            named << match.captured(1);
+    return named;
+}
+
+// The quotations of one paragraph, list item or heading, its lines joined by spaces.
+void read_block(const QString& block, int line, const QString& heading,
+                QList<Quotation>& quotations, QStringList& faults) {
+    if (block.count(u'"') % 2 != 0) {
+        faults << QStringLiteral("line %1: a quotation mark without its pair").arg(line);
+        return;
+    }
+    static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    // Sentences are cut with the quotations masked, as these end in full stops of their own.
+    QStringList texts;
+    QString masked = block;
+    for (const auto& match : quoted.globalMatch(block)) {
+        masked.replace(match.captured(0), QStringLiteral("\x01%1\x02").arg(texts.size()));
+        texts << match.captured(1);
+    }
+    static const QRegularExpression sentence_end(QStringLiteral("(?<=[.?!])\\s+"));
+    for (const QString& sentence : masked.split(sentence_end)) {
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            if (sentence.contains(QStringLiteral("\x01%1\x02").arg(i)))
+                quotations.append(
+                    {line, texts[i], heading, buttons_named(sentence), buttons_named(masked)});
+    }
+}
+
+// The guide as plain text that reads as Markdown: setext and "###" headings, paragraphs,
+// list items ("- ", "1) ") and indented blocks after a blank line (commands, examples),
+// whose double quotes are the shell's, not quotations.
+struct GuideText {
+    QList<Quotation> quotations;
+    QSet<QString> headings;
+};
+
+GuideText read_guide(const QString& guide, QStringList& faults) {
+    QStringList lines = guide.split(u'\n');
+    for (QString& line : lines)
+        line.remove(u'\r').remove(QChar(0xFEFF));
+    static const QRegularExpression underline(QStringLiteral("^(=+|-+)$"));
+    static const QRegularExpression list_item(QStringLiteral("^\\s*(-|\\d+\\))\\s"));
+
+    GuideText read;
+    QString heading;
+    QStringList block;
+    int block_line = 0;
+    const auto flush = [&] {
+        if (!block.isEmpty())
+            read_block(block.join(u' '), block_line, heading, read.quotations, faults);
+        block.clear();
+    };
+    bool after_blank = true;
+    bool in_example = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        const int number = int(i + 1);
+        if (line.trimmed().isEmpty()) {
+            flush();
+            after_blank = true;
+            in_example = false;
+            continue;
+        }
+        const bool setext = i + 1 < lines.size() && underline.match(lines[i + 1]).hasMatch();
+        if (in_example || (after_blank && line.startsWith(QStringLiteral("    ")) && !setext)) {
+            in_example = true;
+            continue;
+        }
+        after_blank = false;
+        if (setext || line.startsWith(u'#')) {
+            flush();
+            heading = line.startsWith(u'#') ? line.section(u' ', 1).trimmed() : line.trimmed();
+            read.headings << heading;
+            block_line = number;
+            block << heading;
+            flush();
+            i += setext ? 1 : 0;
+            continue;
+        }
+        if (list_item.match(line).hasMatch())
+            flush();
+        if (block.isEmpty())
+            block_line = number;
+        block << line.trimmed();
+    }
+    flush();
+    return read;
+}
+
+QString where(const Shown& shown) {
+    return QStringLiteral("[%1] in \"%2\"").arg(shown.button, shown.situation);
+}
+
+// What is wrong with the guide's quotations, given what the program showed.
+QStringList guide_faults(const QString& guide, const QList<Shown>& record,
+                         const QSet<QString>& always_shown, const QSet<QString>& installer) {
+    QStringList faults;
+    const GuideText read = read_guide(guide, faults);
+    for (const auto& [heading, names] : HEADING_SITUATIONS)
+        if (!read.headings.contains(heading))
+            faults << QStringLiteral("no heading \"%1\", of which the check knows").arg(heading);
+
+    for (const Quotation& quotation : read.quotations) {
+        const QString& text = quotation.text;
+        const QString at = QStringLiteral("line %1: \"%2\"").arg(quotation.line).arg(text);
+        if (always_shown.contains(text))
+            continue;
+        QList<Shown> shown;
+        for (const Shown& entry : record)
+            if (entry.text == text)
+                shown << entry;
+        const auto other = std::find_if(OTHERS_TEXTS.begin(), OTHERS_TEXTS.end(),
+                                        [&](const auto& entry) { return entry.first == text; });
+        if (shown.isEmpty()) {
+            if (other == OTHERS_TEXTS.end())
+                faults << at + QStringLiteral(" is not shown by the program, nor another's text");
+            else if (other->second == INSTALLER && !installer.contains(text))
+                faults << at + QStringLiteral(" is not shown by the installer");
+            continue;
+        }
+
+        QStringList situations;
+        for (const auto& [heading, names] : HEADING_SITUATIONS)
+            if (heading == quotation.heading)
+                situations = names;
+        const auto shown_by = [&](const QString& button) {
+            return std::any_of(shown.begin(), shown.end(), [&](const Shown& entry) {
+                return (button.isEmpty() || entry.button == button) &&
+                       (situations.isEmpty() || situations.contains(entry.situation));
+            });
+        };
+        QStringList places;
+        for (const Shown& entry : shown)
+            places << where(entry);
+        const QString shown_at = QStringLiteral(", but it is shown by %1").arg(places.join(", "));
+        const QString scope = situations.isEmpty()
+                                  ? QString()
+                                  : QStringLiteral(" under \"%1\"").arg(quotation.heading);
+        if (!quotation.sentence_buttons.isEmpty()) {
+            for (const QString& button : quotation.sentence_buttons)
+                if (!shown_by(button))
+                    faults << at + QStringLiteral(" is said to follow [%1]%2").arg(button, scope) +
+                                  shown_at;
+        } else if (!quotation.block_buttons.isEmpty()) {
+            if (std::none_of(quotation.block_buttons.begin(), quotation.block_buttons.end(),
+                             shown_by))
+                faults << at +
+                              QStringLiteral(" is said to follow [%1]%2")
+                                  .arg(quotation.block_buttons.join("] or ["), scope) +
+                              shown_at;
+        } else if (!shown_by(QString())) {
+            faults << at + QStringLiteral(" is said to be shown%1").arg(scope) + shown_at;
+        }
+    }
+    return faults;
+}
+
+QString read_text(const char* path) {
+    QFile file(QString::fromUtf8(path));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", path);
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+class GuideTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void the_guide_quotes_only_what_is_shown_where_it_says();
+    void false_quotations_are_found_data();
+    void false_quotations_are_found();
+
+private:
+    QList<Shown> record;
+    QSet<QString> always_shown;
+    QSet<QString> installer;
+};
+
+void GuideTest::initTestCase() {
+    {
+        AppWindow window;
+        always_shown = {window.root->windowTitle(), window.app.status->text()};
+        for (const QPushButton* button : {window.app.btn_adb, window.app.btn_restore,
+                                          window.app.btn_dev_option, window.app.btn_exit})
+            always_shown << button->text();
+    }
+    for (const Situation& situation : situations()) {
+        for (const QString& button : BUTTONS.first(3)) {
+            const QList<Shown> shown = press(situation, button);
+            QVERIFY2(!shown.isEmpty(), qPrintable(situation.name + " showed nothing"));
+            record << shown;
+        }
+    }
+    installer = installer_texts(read_text(INSTALLER_SCRIPT));
+    QVERIFY(installer.contains(QStringLiteral("플레이 스토어 복구 프로그램이 실행 중입니다.")));
+}
+
+void GuideTest::the_guide_quotes_only_what_is_shown_where_it_says() {
+    const QString guide = read_text(GUIDE_SOURCE);
+    QStringList faults;
+    const GuideText read = read_guide(guide, faults);
+    // A reader that found next to nothing would pass any guide.
+    QVERIFY2(read.quotations.size() > 30, qPrintable(QString::number(read.quotations.size())));
+    faults = guide_faults(guide, record, always_shown, installer);
+    if (!faults.isEmpty())
+        QFAIL(qPrintable(QStringLiteral("the guide:\n") + faults.join(u'\n')));
+}
+
+void GuideTest::false_quotations_are_found_data() {
+    QTest::addColumn<QString>("guide");
+    QTest::addColumn<QString>("fault");        // empty: none
+    QTest::addColumn<bool>("installer_known"); // false: as if its script said nothing
+
+    // A guide the check knows of each heading of.
+    QString headings;
+    for (const auto& [heading, names] : HEADING_SITUATIONS)
+        headings += QStringLiteral("### %1\n\n").arg(heading);
+
+    const QString no_client = QStringLiteral("### adb.exe를 찾지 못할 때\n\n");
+    QTest::newRow("what the program shows, where it shows it")
+        << headings + no_client +
+               QStringLiteral("- [adb 연결]: \"ADB 연결 실패\" 창에 \"adb.exe 없음\"이 나옵니다.\n"
+                              "- [개발자옵션 종료]: \"ADB 오류\" 창이 두 번 나옵니다. 창에는\n"
+                              "  \"adb.exe를 찾을 수 없습니다.\"가 나옵니다.\n")
+        << QString() << true;
+    QTest::newRow("a text the program never shows")
+        << headings + QStringLiteral("[adb 연결]을 누르면 \"ADB 파일 없음\" 창이 나옵니다.\n")
+        << QStringLiteral(
+               "line 17: \"ADB 파일 없음\" is not shown by the program, nor another's text")
+        << true;
+    QTest::newRow("a box that another button opens")
+        << headings + no_client +
+               QStringLiteral("[adb 연결]을 누르면 \"ADB 오류\" 창이 \"adb.exe를 찾을 수\n"
+                              "없습니다.\"라고 알립니다.\n")
+        << QStringLiteral("line 19: \"ADB 오류\" is said to follow [adb 연결] under \"adb.exe를 "
+                          "찾지 못할 때\", but it is shown by [개발자옵션 종료] in \"no client\"")
+        << true;
+    QTest::newRow("a box that the situation does not bring")
+        << headings + no_client + QStringLiteral("이때는 \"복구 오류\" 창이 나옵니다.\n")
+        << QStringLiteral("line 19: \"복구 오류\" is said to be shown under \"adb.exe를 찾지 "
+                          "못할 때\", but it is shown by [플레이스토어 복구] in \"phone and "
+                          "emulator\", [플레이스토어 복구] in \"no Play Store on the phone\"")
+        << true;
+    const QString installer_box =
+        QStringLiteral("\"플레이 스토어 복구 프로그램이 실행 중입니다.\" 창이 나옵니다.\n");
+    QTest::newRow("the phone's, Windows' and the installer's texts")
+        << headings +
+               QStringLiteral("\"Play 스토어\"를 찾고, \"Windows의 PC 보호\" 창을 봅니다.\n") +
+               installer_box
+        << QString() << true;
+    QTest::newRow("an installer text the installer does not show")
+        << headings + installer_box
+        << QStringLiteral(
+               "line 17: \"플레이 스토어 복구 프로그램이 실행 중입니다.\" is not shown by "
+               "the installer")
+        << false;
+    QTest::newRow("a heading the check knows of, renamed")
+        << QStringLiteral("### ADB 서버 이야기\n")
+        << QStringLiteral("no heading \"ADB 서버에 관한 글\", of which the check knows") << true;
+    QTest::newRow("a quotation mark without its pair")
+        << headings + QStringLiteral("\"ADB 연결 실패 창이 나옵니다.\n")
+        << QStringLiteral("line 17: a quotation mark without its pair") << true;
+    QTest::newRow("quotation marks in a command are the shell's")
+        << headings + QStringLiteral("다음을 입력합니다.\n\n    sudo adduser \"$USER\" plugdev\n")
+        << QString() << true;
+}
+
+void GuideTest::false_quotations_are_found() {
+    QFETCH(QString, guide);
+    QFETCH(QString, fault);
+    QFETCH(bool, installer_known);
+    const QStringList faults =
+        guide_faults(guide, record, always_shown, installer_known ? installer : QSet<QString>());
+    if (fault.isEmpty())
+        QCOMPARE(faults, QStringList());
+    else
+        QVERIFY2(faults.contains(fault), qPrintable(faults.join(u'\n')));
+}
+
+QTEST_MAIN(GuideTest)
+#include "tst_guide.moc"
