@@ -7,7 +7,7 @@
 // Kept apart from the other bridge tests because it waits out the whole bound.
 // The bound is a minute: a phone may take that long over install-existing, and a shorter
 // one would report a restore that works as failed. Written out here, not taken from the
-// bridge, so that a bound made shorter there fails the test.
+// bridge, so that a bound made shorter or longer there fails the test.
 constexpr int INTENDED_BOUND_MS = 60'000;
 
 class WaitBoundTest : public QObject {
@@ -27,7 +27,10 @@ private slots:
         const QString prefix = QStringLiteral("ADB 실행 실패: ");
         QVERIFY2(result.output.startsWith(prefix) && result.output.size() > prefix.size(),
                  qPrintable(result.output));
-        QVERIFY2(waited >= INTENDED_BOUND_MS, qPrintable(QString::number(waited)));
+        // At least the minute, and not much more: killing the client takes a moment, not
+        // another minute.
+        QVERIFY2(waited >= INTENDED_BOUND_MS && waited < 2 * INTENDED_BOUND_MS,
+                 qPrintable(QString::number(waited)));
         QCOMPARE(fake.call_args(), QList<QStringList>{{"devices"}});
     }
 };

@@ -100,26 +100,6 @@ QList<Situation> situations() {
     };
 }
 
-// Every text the status line painted, including those shown only while the client ran.
-class StatusWatcher : public QObject {
-public:
-    explicit StatusWatcher(QLabel* label_to_watch)
-        : label(label_to_watch) {
-        label->installEventFilter(this);
-    }
-    QStringList painted;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !painted.contains(label->text()))
-            painted << label->text();
-        return false;
-    }
-
-private:
-    QLabel* label;
-};
-
 QList<Shown> press(const Situation& situation, const QString& button) {
     FakeAdb fake;
     for (const auto& [args, replies] : situation.script)

@@ -13,6 +13,11 @@ bool all_buttons_enabled(const PlayStoreRestoreApp& app) {
            app.btn_dev_option->isEnabled() && app.btn_exit->isEnabled();
 }
 
+const QString COUNTING =
+    QStringLiteral("플레이스토어 복구 중(약 1분정도 소요)... USB 연결이 끊기면 자동 취소됩니다.");
+const QString ENABLING = QStringLiteral("Play Store 활성화 중...");
+const QString INSTALLING = QStringLiteral("Play Store 재설치 처리 중...");
+
 QStringList full_countdown() {
     QStringList shown;
     for (int left = COUNTDOWN_SECONDS; left > 0; --left)
@@ -126,10 +131,13 @@ void RestoreTest::whole_restore() {
     fake.on(ENABLE, {{.out = enable_output, .code = enable_code}});
     fake.on(INSTALL, {{.out = install_output, .code = install_code}});
     AppWindow window;
+    StatusWatcher statuses(window.app.status);
     BoxRecorder boxes;
 
     const Countdown countdown = press_restore_and_tick(window.app);
-    QCOMPARE(boxes.boxes, QList<Box>{box});      // first, as a wrong one says what went wrong
+    QCOMPARE(boxes.boxes, QList<Box>{box}); // first, as a wrong one says what went wrong
+    // Each command is announced while it runs, whatever the outcome.
+    QCOMPARE(statuses.painted, (QStringList{COUNTING, ENABLING, INSTALLING, status}));
     QCOMPARE(countdown.shown, full_countdown()); // 01:00 down to 00:01, never 00:00
     QVERIFY(countdown.gated_throughout);
     QCOMPARE(fake.call_args(), whole_restore_calls());
@@ -201,9 +209,11 @@ void RestoreTest::unplugged_between_the_commands() {
     fake.on(ENABLE, {{.out = ENABLED}});
     fake.on(INSTALL, {{.out = INSTALLED}});
     AppWindow window;
+    StatusWatcher statuses(window.app.status);
     BoxRecorder boxes;
 
     press_restore_and_tick(window.app);
+    QCOMPARE(statuses.painted, (QStringList{COUNTING, ENABLING, QStringLiteral("복구 취소됨")}));
     QList<QStringList> expected_calls(63, DEVICES);
     expected_calls << ENABLE << DEVICES; // and no install command
     QCOMPARE(fake.call_args(), expected_calls);

@@ -2,6 +2,7 @@
 
 #include "playstore_recovery.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -23,6 +24,28 @@ struct AppWindow {
     ~AppWindow() { delete root; }
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;
+};
+
+// Every text the status line painted, in order, once per change: also those shown only
+// while the client ran, which a look at the label afterwards cannot see.
+class StatusWatcher : public QObject {
+public:
+    explicit StatusWatcher(QLabel* label_to_watch)
+        : label(label_to_watch) {
+        label->installEventFilter(this);
+    }
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            (painted.isEmpty() || painted.last() != label->text()))
+            painted << label->text();
+        return false;
+    }
+
+private:
+    QLabel* label;
 };
 
 struct Countdown {
