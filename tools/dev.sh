@@ -80,6 +80,23 @@ if ((${#missing[@]})); then
         apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The signing test keeps signatures with one osslsigncode and attaches them with another:
+# Debian 12's own 2.5 beside its backports' 2.9, whichever is installed, where apt offers
+# the other. That one is unpacked into the cache, not installed.
+if [[ $mode == test ]]; then
+    installed=$(dpkg-query -W -f='${Version}' osslsigncode)
+    for version in $(apt-cache madison osslsigncode | awk '{ print $3 }'); do
+        [[ $version == "$installed" ]] && continue
+        other=${XDG_CACHE_HOME:-$HOME/.cache}/playstore-recovery/osslsigncode-$version
+        [[ -x $other/usr/bin/osslsigncode ]] && break
+        fetch=$(mktemp -d)
+        (cd "$fetch" && apt-get download "osslsigncode=$version" >/dev/null &&
+            dpkg-deb -x osslsigncode_*.deb "$other") || echo "Could not unpack osslsigncode $version"
+        rm -rf "$fetch"
+        break
+    done
+fi
+
 # build_for_windows [DIR [ADB_PLATFORM_TOOLS_DIR]]: the Windows build tree, build-windows
 # unless named, with the ADB client's files from $ADB_PLATFORM_TOOLS_DIR unless given.
 # A release configures its trees afresh, so that no setting of an earlier build leaks in.
@@ -104,11 +121,6 @@ build_deb() {
 }
 
 if [[ $mode == windows ]]; then
-    # Each file is signed once, whether it goes into the ZIP, the installer or both.
-    if [[ -n ${SIGN_PKCS12_FILE:-} && -z ${SIGN_SIGNATURES_TO:-} ]]; then
-        rm -rf build-windows/signatures
-        export SIGN_SIGNATURES_TO=$PWD/build-windows/signatures
-    fi
     build_for_windows
     cd build-windows
     exec cpack # the ZIP and the installer

@@ -5,13 +5,15 @@
 #   SIGN_PASSWORD_FILE  a file holding that key's password: it is read from there, never
 #                       given on a command line or written to a log;
 #   SIGN_TIMESTAMP_URL  a time-stamp server, optional;
-#   SIGN_SIGNATURES_TO  a folder where each signature made is kept, as NAME.p7, and taken
+#   SIGN_SIGNATURES_TO  a folder where each signature made is kept, as NAME.pem, and taken
 #                       again for the same file: each file is signed once, however many
 #                       packages it goes into (a signature with a time stamp is new at
 #                       every signing);
 # or
-#   SIGN_SIGNATURES_FROM  a folder of a release's signatures (NAME.p7), attached as they are,
+#   SIGN_SIGNATURES_FROM  a folder of a release's signatures (NAME.pem), attached as they are,
 #                         which gives the release's bytes from one's own build.
+# Signatures are kept as PEM (PKCS#7), which osslsigncode 2.5 (Debian 12) and 2.9 (its
+# backports) both attach to the same bytes; each one's own DER form the other refuses.
 # The signing time is the packages' time (SOURCE_DATE_EPOCH), so that the same commit and
 # the same certificate give the same bytes where there is no time stamp.
 # usage: sign_windows.sh FILE NAME   (NAME: what the signature is kept as, e.g. the file's
@@ -37,14 +39,14 @@ attach() {
 }
 
 if [[ -n ${SIGN_SIGNATURES_FROM:-} ]]; then
-    [[ -f $SIGN_SIGNATURES_FROM/$name.p7 ]] ||
-        { echo "No signature $name.p7 in $SIGN_SIGNATURES_FROM" >&2; exit 1; }
-    attach "$SIGN_SIGNATURES_FROM/$name.p7" ||
-        { echo "The signature $name.p7 is not of this $(basename "$file")" >&2; exit 1; }
-    echo "attached the signature $name.p7 to $(basename "$file")"
-elif [[ -n ${SIGN_SIGNATURES_TO:-} && -f $SIGN_SIGNATURES_TO/$name.p7 ]] &&
-    attach "$SIGN_SIGNATURES_TO/$name.p7"; then
-    echo "attached $name.p7, made for the same $(basename "$file") earlier in this build"
+    [[ -f $SIGN_SIGNATURES_FROM/$name.pem ]] ||
+        { echo "No signature $name.pem in $SIGN_SIGNATURES_FROM" >&2; exit 1; }
+    attach "$SIGN_SIGNATURES_FROM/$name.pem" ||
+        { echo "The signature $name.pem is not of this $(basename "$file")" >&2; exit 1; }
+    echo "attached the signature $name.pem to $(basename "$file")"
+elif [[ -n ${SIGN_SIGNATURES_TO:-} && -f $SIGN_SIGNATURES_TO/$name.pem ]] &&
+    attach "$SIGN_SIGNATURES_TO/$name.pem"; then
+    echo "attached $name.pem, made for the same $(basename "$file") earlier in this build"
 else
     : "${SIGN_PKCS12_FILE:?names no certificate}" "${SIGN_PASSWORD_FILE:?names no password file}"
     options=(-pkcs12 "$SIGN_PKCS12_FILE" -readpass "$SIGN_PASSWORD_FILE" -h sha256
@@ -55,8 +57,8 @@ else
     osslsigncode sign "${options[@]}" -in "$file" -out "$work/signed" >/dev/null
     if [[ -n ${SIGN_SIGNATURES_TO:-} ]]; then
         mkdir -p "$SIGN_SIGNATURES_TO"
-        rm -f "$SIGN_SIGNATURES_TO/$name.p7"
-        osslsigncode extract-signature -in "$work/signed" -out "$SIGN_SIGNATURES_TO/$name.p7" >/dev/null
+        rm -f "$SIGN_SIGNATURES_TO/$name.pem"
+        osslsigncode extract-signature -pem -in "$work/signed" -out "$SIGN_SIGNATURES_TO/$name.pem" >/dev/null
     fi
     echo "signed $(basename "$file") as $name"
 fi

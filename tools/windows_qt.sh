@@ -113,10 +113,12 @@ downloads=$cache_root/downloads
 download_source() {
     local version=${1#*=} dsc fetch
     dsc=$downloads/${1%%=*}_${version#*:}.dsc
-    if [[ -f $dsc ]] &&
-        (cd "$downloads" && source_checksums "$dsc" | sha256sum --quiet -c - >/dev/null 2>&1); then
-        echo "$dsc"
-        return
+    if [[ -f $dsc ]]; then
+        if (cd "$downloads" && source_checksums "$dsc" | sha256sum --quiet -c - >/dev/null 2>&1); then
+            echo "$dsc"
+            return
+        fi
+        echo "The cached source of $1 is not what its .dsc names: fetching it again" >&2
     fi
     fetch=$(mktemp -d "$work/fetch.XXXXXX")
     chmod 755 "$fetch" # apt fetches as its own user

@@ -101,6 +101,8 @@ set(CPACK_GENERATOR ZIP NSIS)
 # Two releases, told apart by name: with the ADB client's files, and without them.
 if(adb_client_files)
     set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64-with-adb")
+    # The installer then looks after the ADB server that those files leave running.
+    set(CPACK_NSIS_DEFINES "!define WITH_ADB_FILES")
 endif()
 set(CPACK_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}/cpack")
 set(CPACK_NSIS_MUI_ICON "${ICON_FILE}")

@@ -29,12 +29,11 @@ ADB_FILES = ("adb.exe", "AdbWinApi.dll", "AdbWinUsbApi.dll")
 TRUSTED_AUTHORITIES = "/etc/ssl/certs/ca-certificates.crt"
 
 
-def signature(path, authorities):
-    """Who signed the file (the subject of the signer's certificate, Authenticode), or None,
-    and whether that signature verifies and chains to one of the authorities: any
-    certificate can carry any name, so a name alone says nothing."""
-    report = subprocess.run(["osslsigncode", "verify", "-CAfile", authorities, "-in", path],
-                            capture_output=True, text=True, errors="replace")
+def verify(path, authorities, options=()):
+    """osslsigncode's report on the file's signature: (subject of the signer's certificate
+    or None, whether the signature verifies and chains to one of the authorities)."""
+    report = subprocess.run(["osslsigncode", "verify", *options, "-CAfile", authorities,
+                             "-in", path], capture_output=True, text=True, errors="replace")
     text = report.stdout + report.stderr
     if "Signer's certificate:" not in text:
         return None, False
@@ -48,6 +47,31 @@ def signature(path, authorities):
     return subject, verified
 
 
+def fetches_revocation_lists():
+    """Whether this osslsigncode fetches each certificate's revocation list while verifying,
+    unless told not to (2.6 and later; Debian 12's 2.5 fetches nothing)."""
+    report = subprocess.run(["osslsigncode", "--help"], capture_output=True, text=True,
+                            errors="replace")
+    return "-ignore-crl" in report.stdout + report.stderr
+
+
+def signature(name, path, authorities):
+    """Who signed the file (the subject of the signer's certificate, Authenticode), or None,
+    and whether that signature verifies and chains to one of the authorities: any
+    certificate can carry any name, so a name alone says nothing. Checked without the
+    network, so that the record is the same offline, online and on another day; the check
+    of the revocation lists, which needs it, goes to the build's log only."""
+    if not fetches_revocation_lists():
+        return verify(path, authorities)
+    subject, verified = verify(path, authorities, ["-ignore-crl"])
+    if verified:
+        _, online = verify(path, authorities)
+        print(f"NOTE: {name}: checked against its certificates' revocation lists online: "
+              + ("not revoked" if online else "not confirmed (no network, no answer, or "
+                 "revoked); the record does not depend on it"), file=sys.stderr)
+    return subject, verified
+
+
 def record_adb_files(folder, revision, out, authorities):
     """Where the ADB client's files came from: the Platform-Tools version, each file's
     SHA-256, who signed it and whether that signature verifies. Written beside them, and
@@ -58,7 +82,7 @@ def record_adb_files(folder, revision, out, authorities):
         path = os.path.join(folder, name)
         with open(path, "rb") as f:
             digest = hashlib.sha256(f.read()).hexdigest()
-        by, verified = signature(path, authorities)
+        by, verified = signature(name, path, authorities)
         lines += [name, f"    SHA-256: {digest}"]
         if not by:
             lines.append("    Not signed")

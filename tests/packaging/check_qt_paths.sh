@@ -3,7 +3,9 @@
 # with its cache and its build folder under such folders too: runs the configure step of
 # tools/windows_qt.sh alone (the whole build would take many minutes) and checks that Qt's
 # configure handed CMake those paths whole, from the source files in the cache, fetched
-# nothing and wrote nothing into the cache.
+# nothing and wrote nothing into the cache. Then a cached source file is changed: the
+# script must fetch it again (here without the network, so it fails) rather than build
+# from it.
 # usage: check_qt_paths.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -39,3 +41,17 @@ grep -qxF "CMAKE_INSTALL_PREFIX=$scratch/캐시 폴더/playstore-recovery/qt-${q
 [[ $(cd "$scratch/캐시 폴더" && find . -printf '%p %s %T@\n' | LC_ALL=C sort) == "$before" ]] ||
     fail "the configure step fetched the source again, or wrote into the cache"
 echo "Qt configures from $checkout, with its cache and build folder under Korean names with spaces"
+
+# A cached source file changed: never built from, but fetched again; here, without the
+# network, that fails.
+printf 'changed' >>"$(ls "$downloads"/qt6-base_*.orig.tar.*)"
+offline=(unshare -n)
+((EUID == 0)) || offline=(unshare -rn)
+if XDG_CACHE_HOME="$scratch/캐시 폴더" TMPDIR="$scratch/임시 폴더" "${offline[@]}" \
+    bash "$checkout/tools/windows_qt.sh" --configure-only >"$scratch/out" 2>"$scratch/log"; then
+    fail "Qt configured from a cached source that is not what its .dsc names"
+fi
+grep -q "The cached source of qt6-base=.* is not what its .dsc names: fetching it again" "$scratch/log" ||
+    { tail -20 "$scratch/log"; fail "a changed cached source was not fetched again"; }
+! grep -q "^CMAKE_TOOLCHAIN_FILE=" "$scratch/out" || fail "Qt configured from a changed source"
+echo "a changed cached source is fetched again, not built from"

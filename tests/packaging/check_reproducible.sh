@@ -23,27 +23,6 @@ scratch=$(mktemp -d)
 timestamp_pid=
 trap '[[ -n $timestamp_pid ]] && kill "$timestamp_pid"; rm -rf "$scratch"' EXIT
 
-# A clone as users make one, with the checkout's uncommitted changes on top, so that what
-# is tested is what is checked out. They are committed there as they would be for a
-# release, by the same author at the time of the checkout's commit, so that both clones
-# hold the same commit.
-clone() {
-    git clone -q "$source_dir" "$1"
-    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-        while IFS= read -r -d '' file; do
-            if [[ ! -e $file ]]; then rm -f "$1/$file"; continue; fi
-            mkdir -p "$1/$(dirname "$file")"
-            cp -P "$file" "$1/$file"
-        done)
-    local time
-    time="@$(git -C "$source_dir" log -1 --format=%ct) +0000"
-    git -C "$1" add -A
-    git -C "$1" diff --cached --quiet ||
-        GIT_AUTHOR_NAME=tests GIT_AUTHOR_EMAIL=tests@invalid GIT_AUTHOR_DATE=$time \
-            GIT_COMMITTER_NAME=tests GIT_COMMITTER_EMAIL=tests@invalid GIT_COMMITTER_DATE=$time \
-            git -C "$1" commit -q -m "The checkout's changes, under test"
-}
-
 first=$scratch/first/playstore-recovery
 second="$scratch/바탕 화면/플레이스토어 복구 두 번째"
 # The first clone is built as the README says; the second under umask 077, started from
@@ -69,7 +48,11 @@ release)
     build=(env ADB_PLATFORM_TOOLS_DIR="$platform_tools" SIGN_PKCS12_FILE="$scratch/signer/publisher.p12"
            SIGN_PASSWORD_FILE="$scratch/signer/password" SIGN_TIMESTAMP_URL="$timestamp_url"
            bash tools/dev.sh release)
+    # It does so with the other osslsigncode, where there is one: signatures kept by one
+    # are attached by the other to the same bytes.
+    other_osslsigncode=$(other_osslsigncode)
     build_elsewhere=(env ADB_PLATFORM_TOOLS_DIR=platform-tools
+                     PATH="${other_osslsigncode:+$other_osslsigncode:}$PATH"
                      bash "$second/tools/check_signed_release.sh" release)
     output=dist
     pattern='*'
@@ -77,7 +60,7 @@ release)
 *) fail "unknown mode $mode" ;;
 esac
 
-clone "$first"
+clone_checkout "$source_dir" "$first"
 (cd "$first" && "${build[@]}") >"$scratch/build.log" 2>&1 ||
     { cat "$scratch/build.log"; fail "the build in $first failed"; }
 sed -n '/SHA256SUMS:$/,$p' "$scratch/build.log"
@@ -92,7 +75,7 @@ if [[ $mode == release ]]; then
         "$scratch/release/SHA256SUMS"
 fi
 status=0
-(umask 077 && clone "$second" && cd "$scratch" && "${build_elsewhere[@]}") >"$scratch/second.log" 2>&1 ||
+(umask 077 && clone_checkout "$source_dir" "$second" && cd "$scratch" && "${build_elsewhere[@]}") >"$scratch/second.log" 2>&1 ||
     status=$?
 if [[ $mode == deb ]]; then
     ((status == 0)) || { cat "$scratch/second.log"; fail "the build in $second, under umask 077, failed"; }
@@ -106,16 +89,18 @@ else
        $(grep -c '^identical: ' "$scratch/second.log") == $((checked - 1)) ]] ||
         { cat "$scratch/second.log"; fail "check_signed_release.sh does not name the one file changed"; }
     grep -E '^(identical|DIFFERS)' "$scratch/second.log"
-    echo "check_signed_release.sh, in the second clone: every file identical but the one changed"
+    echo "check_signed_release.sh, in the second clone, with osslsigncode" \
+        "$(osslsigncode_version "$other_osslsigncode") where the first had $(osslsigncode_version):" \
+        "every file identical but the one changed"
 fi
 
 if [[ $mode == release ]]; then
     # Each file signed once: the program, and each installer with its uninstaller.
-    expected="signatures/playstore_recovery.exe.p7
-signatures/playstore-recovery-$version-win64-setup.exe.p7
-signatures/playstore-recovery-$version-win64-setup-uninstall.exe.p7
-signatures/playstore-recovery-$version-win64-with-adb-setup.exe.p7
-signatures/playstore-recovery-$version-win64-with-adb-setup-uninstall.exe.p7
+    expected="signatures/playstore_recovery.exe.pem
+signatures/playstore-recovery-$version-win64-setup.exe.pem
+signatures/playstore-recovery-$version-win64-setup-uninstall.exe.pem
+signatures/playstore-recovery-$version-win64-with-adb-setup.exe.pem
+signatures/playstore-recovery-$version-win64-with-adb-setup-uninstall.exe.pem
 SHA256SUMS
 playstore-recovery-$version-win64-setup.exe
 playstore-recovery-$version-win64-with-adb-setup.exe

@@ -84,3 +84,40 @@ windows_version_value() {
     wrestool --extract --raw --type=16 "$1" | iconv -f UTF-16LE -t UTF-8 -c | tr '\0' '\n' |
         grep -a . | grep -a -A1 -E "^.{0,3}$2\$" | sed -n 2p
 }
+
+# clone_checkout CHECKOUT DIR: a clone as users make one, with the checkout's changes to
+# its files on top, so that what is tested is what is checked out. They are committed
+# there as they would be for a release, by the same author at the time of the checkout's
+# commit, so that two clones hold the same commit. Files git does not track are left out:
+# a log growing beside the checkout is no part of what is built.
+clone_checkout() {
+    local checkout=$1 dir=$2 time
+    git clone -q "$checkout" "$dir"
+    (cd "$checkout" && git ls-files -z --cached |
+        while IFS= read -r -d '' file; do
+            if [[ ! -e $file ]]; then rm -f "$dir/$file"; continue; fi
+            mkdir -p "$dir/$(dirname "$file")"
+            cp -P "$file" "$dir/$file"
+        done)
+    time="@$(git -C "$checkout" log -1 --format=%ct) +0000"
+    git -C "$dir" add -A
+    git -C "$dir" diff --cached --quiet ||
+        GIT_AUTHOR_NAME=tests GIT_AUTHOR_EMAIL=tests@invalid GIT_AUTHOR_DATE=$time \
+            GIT_COMMITTER_NAME=tests GIT_COMMITTER_EMAIL=tests@invalid GIT_COMMITTER_DATE=$time \
+            git -C "$dir" commit -q -m "The checkout's changes, under test"
+}
+
+# osslsigncode_version [DIR]: the version of the osslsigncode in DIR, or of the one on the
+# PATH. other_osslsigncode: the folder of an osslsigncode of another version than the one
+# on the PATH, unpacked by tools/dev.sh, or nothing.
+osslsigncode_version() {
+    "${1:+$1/}osslsigncode" --version 2>&1 | sed -n '1s/^osslsigncode \([0-9.]*\).*/\1/p'
+}
+other_osslsigncode() {
+    local dir
+    for dir in "${XDG_CACHE_HOME:-$HOME/.cache}"/playstore-recovery/osslsigncode-*/usr/bin; do
+        [[ -x $dir/osslsigncode && $(osslsigncode_version "$dir") != "$(osslsigncode_version)" ]] &&
+            { echo "$dir"; return; }
+    done
+    return 0
+}

@@ -1,19 +1,21 @@
 # A throwaway signer for the signing tests, made with openssl. Source this file.
 
-# make_test_signer DIR: in DIR, a certificate authority (ca.pem), a code-signing
+# make_test_signer DIR [CRL_URL]: in DIR, a certificate authority (ca.pem), a code-signing
 # certificate it issued to "Throwaway test publisher" with its key (publisher.p12), the
-# key's password (password) and a time-stamping certificate (tsa.pem, tsa.key).
+# key's password (password) and a time-stamping certificate (tsa.pem, tsa.key). With
+# CRL_URL the publisher's certificate names that address for its revocation list.
 make_test_signer() {
-    local dir=$1
+    local dir=$1 crl_url=${2:-}
     mkdir -p "$dir"
     (
         cd "$dir"
         openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 30 \
             -subj "/CN=Throwaway test CA" -addext "basicConstraints=critical,CA:TRUE" \
-            -addext "keyUsage=critical,keyCertSign" 2>/dev/null
+            -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
         openssl req -newkey rsa:2048 -nodes -keyout publisher.key -out publisher.csr \
             -subj "/CN=Throwaway test publisher" 2>/dev/null
         printf 'extendedKeyUsage=codeSigning\nkeyUsage=digitalSignature\n' >extensions
+        [[ -z $crl_url ]] || printf 'crlDistributionPoints=URI:%s\n' "$crl_url" >>extensions
         openssl x509 -req -in publisher.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 30 \
             -extfile extensions -out publisher.pem 2>/dev/null
         printf 'throwaway password\n' >password

@@ -13,17 +13,22 @@ fake_adb_lists_ready_phone() {
 
 # Has the Windows client in folder $1, scripted already, start and keep an ADB server as
 # the real one does (fake_adb_main.cpp).
-fake_adb_models_server() { printf 'server\n' >>"$1/adb_script.txt"; }
+# With $2 "wedged", a server that never answers, not even kill-server.
+fake_adb_models_server() { printf 'server%s\n' "${2:+ $2}" >>"$1/adb_script.txt"; }
 
-# The process ids of the fake client's servers in this Wine prefix ($WINEPREFIX).
-fake_adb_servers() {
+# The process ids of the processes in this Wine prefix ($WINEPREFIX) whose command line
+# matches the pattern $1.
+wine_processes() {
     local pid
-    for pid in $(pgrep -f 'fork-server server --reply-fd'); do
+    for pid in $(pgrep -f "$1"); do
         tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
             echo "$pid"
     done
     return 0
 }
+
+# The process ids of the fake client's servers in this Wine prefix.
+fake_adb_servers() { wine_processes 'fork-server server --reply-fd'; }
 
 # Whether the client in folder $1 was called with the single argument $2.
 fake_adb_was_called_with() {

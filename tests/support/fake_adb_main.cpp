@@ -7,13 +7,16 @@
 // reply repeats. Each reply may give standard output and error (written `repeat` times), an exit
 // code, a way to die, a delay before exiting, and a background process that keeps the output pipes
 // open after the exit. On Windows a script with the line "server" also has it start and keep an ADB
-// server, as the real client does; kill-server, answered without a script, stops it.
+// server, as the real client does; kill-server, answered without a script, stops it and waits
+// for its answer without a limit. With "server wedged" that server never answers. It can also
+// stand in for a tool that holds a file for a moment (HOLD_FILE_FLAG).
 //
 // Plain C++ without Qt, so that it starts quickly also under Wine. What differs between
 // Windows and POSIX systems is kept together in the first block below.
 
 #include "fake_adb_script.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -38,6 +41,12 @@ using Args = std::vector<std::string>;
 
 // Passed to the background process started for `hold_pipes_ms`, which logs nothing.
 const char* const HOLD_PIPES_FLAG = "--fake-adb-hold-pipes";
+// "--fake-adb-hold-file PATH MS": opens PATH without write sharing, as antivirus and backup
+// tools do for a moment, says "holding" and lets go after MS milliseconds (Windows only).
+const char* const HOLD_FILE_FLAG = "--fake-adb-hold-file";
+// Appended to the server's arguments for a server that never answers (script line
+// "server wedged").
+const char* const WEDGED_FLAG = "--fake-adb-wedged";
 
 #ifdef _WIN32
 
@@ -134,8 +143,11 @@ bool server_running() {
 }
 
 // Starts a server and returns once it listens, as the real client waits for its reply.
-bool start_server() {
-    if (!start_self(SERVER_ARGS, FALSE, DETACHED_PROCESS))
+bool start_server(bool wedged) {
+    Args args = SERVER_ARGS;
+    if (wedged)
+        args.push_back(WEDGED_FLAG);
+    if (!start_self(args, FALSE, DETACHED_PROCESS))
         return false;
     for (int waited_ms = 0; waited_ms < 20000; waited_ms += 10) {
         if (server_running())
@@ -145,7 +157,9 @@ bool start_server() {
     return false;
 }
 
-void run_server(const std::string& folder) {
+// A wedged server keeps its port and its files and answers nothing, not even kill-server,
+// until it is ended from outside.
+void run_server(const std::string& folder, bool wedged) {
     HANDLE stop = CreateEventW(nullptr, FALSE, FALSE, SERVER_STOP);
     HANDLE listening = CreateMutexW(nullptr, TRUE, SERVER_LISTENS);
     if (!stop || !listening || GetLastError() == ERROR_ALREADY_EXISTS)
@@ -153,6 +167,8 @@ void run_server(const std::string& folder) {
     // AdbWinApi.dll loads AdbWinUsbApi.dll; both stay loaded while the server runs.
     for (const char* library : {"AdbWinApi.dll", "AdbWinUsbApi.dll"})
         LoadLibraryW(widen(folder + library).c_str());
+    if (wedged)
+        Sleep(INFINITE);
     WaitForSingleObject(stop, INFINITE);
     ReleaseMutex(listening); // the socket closes: kill-server returns
     CloseHandle(listening);
@@ -160,7 +176,8 @@ void run_server(const std::string& folder) {
     Sleep(500); // and the process, with its files, ends a moment later
 }
 
-// Asks whichever server listens to stop, and returns once it no longer listens.
+// Asks whichever server listens to stop, and returns once it no longer listens: as the
+// real client, it waits for the answer without a limit.
 bool kill_server() {
     HANDLE listening = OpenMutexW(SYNCHRONIZE, FALSE, SERVER_LISTENS);
     if (!listening)
@@ -169,9 +186,21 @@ bool kill_server() {
         SetEvent(stop);
         CloseHandle(stop);
     }
-    if (WaitForSingleObject(listening, 10000) == WAIT_OBJECT_0)
+    if (WaitForSingleObject(listening, INFINITE) == WAIT_OBJECT_0)
         ReleaseMutex(listening);
     CloseHandle(listening);
+    return true;
+}
+
+bool hold_file(const std::string& path, int hold_ms) {
+    HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    std::puts("holding");
+    std::fflush(stdout);
+    Sleep(static_cast<DWORD>(hold_ms));
+    CloseHandle(file);
     return true;
 }
 
@@ -239,11 +268,14 @@ const Args SERVER_ARGS;
 bool server_running() {
     return false;
 }
-bool start_server() {
+bool start_server(bool) {
     return false;
 }
-void run_server(const std::string&) {}
+void run_server(const std::string&, bool) {}
 bool kill_server() {
+    return false;
+}
+bool hold_file(const std::string&, int) {
     return false;
 }
 
@@ -384,12 +416,17 @@ void write_repeatedly(FILE* stream, const std::string& bytes, int repeat) {
     std::fflush(stream);
 }
 
-// Whether the script has the line "server": the client then models the real one's server.
-bool models_server(const std::string& script) {
+// Whether the script has the line "server", or "server wedged": the client then models
+// the real one's server, in the second case one that never answers.
+bool models_server(const std::string& script, bool& wedged) {
     std::istringstream lines(script);
-    for (std::string line; std::getline(lines, line);)
-        if (fields_of(line) == std::vector<std::string>{"server"})
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> fields = fields_of(line);
+        if (!fields.empty() && fields[0] == "server") {
+            wedged = fields.size() > 1 && fields[1] == "wedged";
             return true;
+        }
+    }
     return false;
 }
 
@@ -401,12 +438,15 @@ int main(int argc, char* argv[]) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(args[1])));
         return 0;
     }
+    if (args.size() == 3 && args[0] == HOLD_FILE_FLAG)
+        return hold_file(args[1], std::stoi(args[2])) ? 0 : 1;
     binary_standard_streams();
 
     const std::string self = own_path();
     const std::string folder = self.substr(0, self.find_last_of("/\\") + 1);
-    if (SERVER_MODELLED && args == SERVER_ARGS) {
-        run_server(folder);
+    if (SERVER_MODELLED && args.size() >= SERVER_ARGS.size() &&
+        std::equal(SERVER_ARGS.begin(), SERVER_ARGS.end(), args.begin())) {
+        run_server(folder, args.size() > SERVER_ARGS.size() && args.back() == WEDGED_FLAG);
         return 0;
     }
 
@@ -428,9 +468,10 @@ int main(int argc, char* argv[]) {
                        stderr);
         return 0;
     }
-    if (SERVER_MODELLED && models_server(script) && !server_running()) {
+    bool wedged = false;
+    if (SERVER_MODELLED && models_server(script, wedged) && !server_running()) {
         std::fputs("* daemon not running; starting now at tcp:5037\n", stderr);
-        if (!start_server()) {
+        if (!start_server(wedged)) {
             std::fputs("* failed to start daemon\n", stderr);
             return 1;
         }

@@ -21,13 +21,41 @@
 # named) ends the server and gives exactly its own files in that folder, keeps the
 # shortcut, and the key gives the new version; the program runs and answers "adb 연결";
 # uninstalling after that leaves nothing.
+#
+# Also, each of which changes nothing and exits with status 2: on Windows 7, and when an
+# earlier version's uninstaller refuses (fresh); over a server that never answers, whose
+# kill-server is ended after its time limit (upgrade). A file held for a moment, as
+# antivirus tools do, is waited out (fresh); a package without the ADB files leaves a
+# user's own adb.exe and its server alone (fresh).
+#
+# read-only: as a plain user (when run as root, as the user nobody), for whom, unlike for
+# root, a read-only file cannot be opened for writing: a read-only program file in the
+# folder is no program in use, and an install over it replaces it.
 # usage: check_installer.sh fresh BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh upgrade SOURCE_DIR VERSION FAKE_ADB STANDIN_DLL
+#        check_installer.sh read-only BUILD_DIR VERSION FAKE_ADB
 set -euo pipefail
 here=$(dirname "$0")
+mode=$1
+if [[ $mode == read-only && $EUID == 0 ]]; then
+    # The checks and the packages, copied where the plain user can read them.
+    user_copy=$(mktemp -d /tmp/playstore-recovery-read-only.XXXXXX) # where nobody may go
+    trap 'rm -rf "$user_copy"' EXIT
+    mkdir -p "$user_copy/tests/wine" "$user_copy/tests/support" "$user_copy/tests/packaging"
+    cp "$here"/*.sh "$user_copy/tests/wine/"
+    cp "$here/../support/fake_adb.sh" "$user_copy/tests/support/"
+    cp "$here/../packaging/package_checks.sh" "$user_copy/tests/packaging/"
+    cp "$4" "$user_copy/fake_adb.exe"
+    cpack --config "$2/CPackConfig.cmake" -B "$user_copy/out" >"$user_copy/cpack.log" 2>&1 ||
+        { cat "$user_copy/cpack.log"; echo "FAIL: cpack failed" >&2; exit 1; }
+    chown -R nobody:nogroup "$user_copy"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        env -u TMPDIR HOME="$user_copy" bash "$user_copy/tests/wine/check_installer.sh" \
+        read-only "$user_copy/out" "$3" "$user_copy/fake_adb.exe"
+    exit
+fi
 . "$here/wine_desktop.sh"
 . "$here/../packaging/package_checks.sh"
-mode=$1
 version=$3
 fake_adb=$4
 begin_desktop_check
@@ -57,6 +85,12 @@ fresh)
     echo "built $(basename "$setup"), $(stat -c %s "$setup") bytes"
     check_checksums "$scratch/out" "$name-setup.exe"
     check_checksums "$scratch/out" "$name.zip"
+    ;;
+read-only) # the packages made already, by the same script as root
+    setup=$(echo "$2"/*-setup.exe)
+    mkdir "$scratch/out"
+    unzip -q "$2"/*.zip -d "$scratch/out/unzipped"
+    mv "$scratch"/out/unzipped/* "$scratch/out/zip"
     ;;
 upgrade)
     source_dir=$2 standin_dll=$5
@@ -142,6 +176,8 @@ check_installed() {
         fail "uninstall key: DisplayIcon '$(registry_value DisplayIcon)'"
     [[ $(registry_value UninstallString) == "\"$windows_dir\\uninstall.exe\"" ]] ||
         fail "uninstall key: UninstallString '$(registry_value UninstallString)'"
+    [[ $(registry_value QuietUninstallString) == "\"$windows_dir\\uninstall.exe\" /S" ]] ||
+        fail "uninstall key: QuietUninstallString '$(registry_value QuietUninstallString)'"
     for value in NoModify NoRepair; do
         [[ $(registry_value $value) == dword:00000001 ]] || fail "uninstall key: $value '$(registry_value $value)'"
     done
@@ -162,6 +198,36 @@ uninstall() {
     if wine reg query "$key" </dev/null >/dev/null 2>&1; then fail "uninstalling left the key behind"; fi
     echo "uninstalled from $(basename "$dir"): no file, shortcut or key left"
 }
+
+# What a run that changes nothing leaves as it was: every file of folder $1, the key and
+# the shortcuts.
+state() {
+    (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+    registry_value DisplayVersion
+    ls "$start_menu/$shortcut" "$desktop_shortcut" 2>&1 || true
+}
+# refused WHAT SETUP [OPTION...]: a silent install that must change nothing in folder $dir
+# and exit with status 2.
+refused() {
+    local what=$1 before status=0
+    shift
+    before=$(state "$dir")
+    run_setup "$@" || status=$?
+    ((status == 2)) || fail "a silent install $what exited with $status, not 2"
+    [[ $(state "$dir") == "$before" ]] || fail "a silent install $what changed the installation"
+}
+
+if [[ $mode == read-only ]]; then
+    run_setup "$setup" || fail "installing as $(id -un) exited with $?"
+    check_installed "$default_dir" "$scratch/out" "$version"
+    wine cmd /c attrib +r "$(winepath -w "$default_dir/playstore_recovery.exe")" </dev/null >/dev/null 2>&1
+    [[ ! -w $default_dir/playstore_recovery.exe ]] || fail "attrib +r left the program writable"
+    run_setup "$setup" || fail "installing over a read-only program file exited with $?"
+    check_installed "$default_dir" "$scratch/out" "$version"
+    echo "as $(id -un): a read-only program file is no program in use; installing over it replaced it"
+    uninstall "$default_dir"
+    exit 0
+fi
 
 if [[ $mode == fresh ]]; then
     [[ $(windows_execution_level "$setup") == 'level="asInvoker" uiAccess="false"' ]] ||
@@ -197,6 +263,55 @@ if [[ $mode == fresh ]]; then
     [[ -f $desktop_shortcut ]] || fail "no desktop shortcut with /DESKTOP"
     echo "the desktop shortcut, asked for with /DESKTOP"
     uninstall "$korean_dir"
+
+    # On Windows 7, where Qt 6 does not run, nothing is installed.
+    winecfg -v win7 </dev/null >/dev/null 2>&1
+    status=0
+    run_setup "$setup" || status=$?
+    winecfg -v win10 </dev/null >/dev/null 2>&1
+    ((status == 2)) || fail "the installer on Windows 7 exited with $status, not 2"
+    [[ ! -e $default_dir && ! -e $start_menu/$shortcut ]] || fail "the installer installed on Windows 7"
+    if wine reg query "$key" </dev/null >/dev/null 2>&1; then fail "the installer wrote its key on Windows 7"; fi
+    echo "on Windows 7 the installer installs nothing and exits with 2"
+
+    dir=$default_dir
+    run_setup "$setup"
+    # An earlier version's uninstaller that refuses: here the fake client, which has no
+    # answer for "/S _?=…" and exits with 99.
+    cp "$dir/uninstall.exe" "$scratch/uninstall.exe"
+    cp "$fake_adb" "$dir/uninstall.exe"
+    refused "over an earlier version whose uninstaller refuses" "$setup"
+    cp "$scratch/uninstall.exe" "$dir/uninstall.exe"
+    echo "an earlier uninstaller that refuses: the installer changes nothing and exits with 2"
+
+    # A file held for a moment, as antivirus and backup tools do, is not a running program.
+    wine "$fake_adb" --fake-adb-hold-file "$(winepath -w "$dir/playstore_recovery.exe")" 1500 \
+        </dev/null >"$scratch/holding" 2>/dev/null &
+    holder=$!
+    for _ in $(seq 100); do grep -q holding "$scratch/holding" && break; sleep 0.1; done
+    grep -q holding "$scratch/holding" || fail "the stand-in tool never held the program file"
+    run_setup "$setup" || fail "installing while a tool held the program file for a moment exited with $?"
+    wait "$holder"
+    check_installed "$dir" "$scratch/out" "$version"
+    echo "a program file held for a moment is waited out"
+
+    # A user's own ADB client in the folder, with its server running: this package has no
+    # ADB files, and leaves both alone.
+    cp "$fake_adb" "$dir/adb.exe"
+    fake_adb_lists_ready_phone "$dir" OWN00001
+    fake_adb_models_server "$dir"
+    wine "$(winepath -w "$dir/adb.exe")" devices </dev/null >/dev/null 2>&1
+    [[ -n $(fake_adb_servers) ]] || fail "the user's own client left no server running"
+    rm -f "$dir"/adb_{script,calls}.txt
+    run_setup "$setup" || fail "installing beside a user's own ADB server exited with $?"
+    [[ -n $(fake_adb_servers) ]] || fail "the package without ADB files ended the user's ADB server"
+    cmp -s "$fake_adb" "$dir/adb.exe" || fail "the package without ADB files changed the user's adb.exe"
+    echo "the package without ADB files leaves a user's own adb.exe and its server alone"
+    wine "$(winepath -w "$dir/adb.exe")" kill-server </dev/null >/dev/null 2>&1
+    for _ in $(seq 50); do [[ -z $(fake_adb_servers) ]] && break; sleep 0.1; done
+    sleep 1 # the server's files are let go a moment after its port
+    rm -f "$dir/adb.exe"
+    uninstall "$dir"
     exit 0
 fi
 
@@ -210,17 +325,34 @@ use_program() {
     press_adb_connect "$window" "$program_folder" || exit 1
     [[ -n $(fake_adb_servers) ]] || fail "'adb 연결' left no ADB server running"
 }
-# What a run that changes nothing leaves as it was: every file of the folder, the key and
-# the shortcuts.
-state() {
-    (cd "$korean_dir" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
-    registry_value DisplayVersion
-    ls "$start_menu/$shortcut" "$desktop_shortcut"
-}
-
 run_setup "$earlier_setup" /DESKTOP "/D=$(winepath -w "$korean_dir")"
 check_installed "$korean_dir" "$scratch/earlier" 0.9.0
 [[ -f $desktop_shortcut ]] || fail "no desktop shortcut with /DESKTOP"
+dir=$korean_dir
+
+# A server that never answers, not even kill-server, holds the folder's files: the
+# installer ends its own kill-server after the time limit, waits for the files, gives up
+# and changes nothing, within a bound: 10 s for kill-server, 15 s for the files and a few
+# seconds of retries.
+fake_adb_lists_ready_phone "$dir" WEDGED01
+fake_adb_models_server "$dir" wedged
+wine "$(winepath -w "$dir/adb.exe")" devices </dev/null >/dev/null 2>&1
+wedged=$(fake_adb_servers)
+[[ -n $wedged ]] || fail "no wedged server started"
+rm -f "$dir"/adb_{script,calls}.txt
+started=$SECONDS
+refused "over a server that never answers" "$setup" &
+refusal=$!
+for _ in $(seq 1200); do kill -0 "$refusal" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$refusal" 2>/dev/null && fail "a silent install over a server that never answers had not returned after 120 s"
+wait "$refusal" || exit 1
+echo "over a server that never answers: nothing changed, status 2, after $((SECONDS - started)) s"
+[[ -z $(wine_processes 'adb\.exe"? kill-server') ]] || fail "the installer left its kill-server running"
+kill $wedged
+for _ in $(seq 50); do [[ -z $(fake_adb_servers) ]] && break; sleep 0.1; done
+[[ -z $(fake_adb_servers) ]] || fail "the wedged server did not end"
+sleep 1
+
 use_program
 # As the real server does, it holds the client's files: Windows (and Wine) refuse to
 # remove them.
@@ -229,17 +361,14 @@ wine cmd /c del "$(winepath -w "$korean_dir/AdbWinApi.dll")" </dev/null >/dev/nu
 echo "0.9.0 installed with the desktop shortcut, used: its ADB server holds the folder's files"
 
 # The window open: nothing changes, and a silent run says so.
-before=$(state)
-status=0
-run_setup "$setup" || status=$?
-((status == 2)) || fail "a silent install over the open program exited with $status, not 2"
-[[ $(state) == "$before" ]] || fail "a silent install over the open program changed the installation"
+refused "over the open program" "$setup"
 # The uninstaller as it runs itself: a copy outside the folder, given the folder by _?=.
+before=$(state "$dir")
 cp "$korean_dir/uninstall.exe" "$scratch/uninstall-copy.exe"
 status=0
 run_cmd "$scratch/uninstall-copy.exe" "/S _?=$(winepath -w "$korean_dir")" || status=$?
 ((status == 2)) || fail "a silent uninstall with the program open exited with $status, not 2"
-[[ $(state) == "$before" ]] || fail "a silent uninstall with the program open changed the installation"
+[[ $(state "$dir") == "$before" ]] || fail "a silent uninstall with the program open changed the installation"
 echo "with the window open, a silent install or uninstall changes nothing and exits with 2"
 
 end_program

@@ -52,15 +52,15 @@ exe=$name/playstore_recovery.exe
 verifies "signed/unzipped/$exe" || fail "the signed program does not verify against the test CA"
 verifies "signed/$name-setup.exe" || fail "the signed installer does not verify against the test CA"
 for signature in playstore_recovery.exe "$name-setup.exe" "$name-setup-uninstall.exe"; do
-    [[ -s signatures/$signature.p7 ]] || fail "no signature kept for $signature"
+    [[ -s signatures/$signature.pem ]] || fail "no signature kept for $signature"
 done
 echo "signed: the program, the installer and the uninstaller; both verify against the test CA"
 for file in "$name.zip" "$name-setup.exe"; do
     cmp -s "signed/$file" "again/$file" || fail "signing $file twice gives other bytes"
 done
 echo "signing twice gives the same bytes"
-if osslsigncode extract-signature -in "plain/unzipped/$exe" -out plain/signature.p7 >/dev/null 2>&1 ||
-    osslsigncode extract-signature -in "plain/$name-setup.exe" -out plain/signature.p7 >/dev/null 2>&1; then
+if osslsigncode extract-signature -in "plain/unzipped/$exe" -out plain/signature.pem >/dev/null 2>&1 ||
+    osslsigncode extract-signature -in "plain/$name-setup.exe" -out plain/signature.pem >/dev/null 2>&1; then
     fail "without a certificate the packages are signed"
 fi
 echo "without a certificate nothing is signed"
@@ -77,11 +77,12 @@ echo "a build given the release's signatures gives the release's bytes, installe
 start_timestamp_authority "$scratch"
 package stamped "${signer[@]}" SIGN_TIMESTAMP_URL="$timestamp_url" \
     SIGN_SIGNATURES_TO="$scratch/stamped-signatures"
-package stamped-again "${signer[@]}" SIGN_TIMESTAMP_URL="$timestamp_url"
+package stamped-again "${signer[@]}" SIGN_TIMESTAMP_URL="$timestamp_url" \
+    SIGN_SIGNATURES_TO="$scratch/stamped-again-signatures"
 cmp -s "stamped/$name.zip" "stamped-again/$name.zip" &&
     fail "time-stamped signatures made twice are the same: the test authority stamps nothing new"
-osslsigncode extract-signature -in "stamped/unzipped/$exe" -out stamped/program.p7 >/dev/null
-cmp -s stamped/program.p7 stamped-signatures/playstore_recovery.exe.p7 ||
+osslsigncode extract-signature -pem -in "stamped/unzipped/$exe" -out stamped/program.pem >/dev/null
+cmp -s stamped/program.pem stamped-signatures/playstore_recovery.exe.pem ||
     fail "the program in the ZIP carries another signature than the one kept: it was signed again"
 package stamped-adopted SIGN_SIGNATURES_FROM="$scratch/stamped-signatures"
 for file in "$name.zip" "$name-setup.exe"; do
@@ -89,6 +90,49 @@ for file in "$name.zip" "$name-setup.exe"; do
         fail "with time stamps, a build given the kept signatures gives another $file"
 done
 echo "with time stamps each file is signed once: the kept signatures give the ZIP and the installer again"
+# cpack run directly, with no folder named for the signatures: still once each.
+package direct "${signer[@]}" SIGN_TIMESTAMP_URL="$timestamp_url"
+[[ $(grep -c '^signed playstore_recovery.exe as playstore_recovery.exe$' direct.log) == 1 &&
+   $(grep -c '^attached playstore_recovery.exe.pem, made for the same' direct.log) == 1 ]] ||
+    fail "cpack run directly signed the program other than once:"$'\n'"$(grep -E '^(signed|attached)' direct.log)"
+rm -rf "$build/signatures"
+echo "cpack run directly signs the program once, for both packages"
+
+# A kept signature of other bytes is refused, and the file left as it was.
+mkdir other-signatures
+cp signatures/playstore_recovery.exe.pem other-signatures/
+cp "$fake_adb" other.exe
+if SIGN_SIGNATURES_FROM=$scratch/other-signatures bash "$here/../../tools/sign_windows.sh" \
+    other.exe playstore_recovery.exe >other.log 2>&1; then
+    fail "a signature of other bytes was attached"
+fi
+grep -q "is not of this other.exe" other.log || fail "the refusal does not say why: $(cat other.log)"
+cmp -s "$fake_adb" other.exe || fail "a refused signature changed the file"
+echo "a kept signature of other bytes is refused; the file is left as it was"
+
+# A signature kept by one osslsigncode is attached by the other to the same bytes: Debian
+# 12's own 2.5 and its backports' 2.9 (tools/dev.sh unpacks the one not installed).
+installed_version=$(osslsigncode_version)
+other_dir=$(other_osslsigncode)
+if [[ -z $other_dir ]]; then
+    echo "NOT CHECKED: no osslsigncode beside the installed $installed_version to attach with"
+else
+    other_version=$(osslsigncode_version "$other_dir")
+    cp "$fake_adb" unsigned.exe
+    for keeper in installed other; do
+        keep_path=$PATH attach_path=$other_dir:$PATH
+        [[ $keeper == other ]] && keep_path=$other_dir:$PATH attach_path=$PATH
+        rm -rf kept && cp unsigned.exe kept.exe && cp unsigned.exe attached.exe
+        env PATH="$keep_path" "${signer[@]}" SIGN_SIGNATURES_TO="$scratch/kept" \
+            bash "$here/../../tools/sign_windows.sh" kept.exe program.exe >/dev/null
+        env PATH="$attach_path" SIGN_SIGNATURES_FROM="$scratch/kept" \
+            bash "$here/../../tools/sign_windows.sh" attached.exe program.exe >/dev/null ||
+            fail "a signature kept by the $keeper osslsigncode was refused by the other"
+        cmp -s kept.exe attached.exe ||
+            fail "a signature kept by the $keeper osslsigncode, attached by the other, gives other bytes"
+    done
+    echo "signatures kept by osslsigncode $installed_version or $other_version, attached by the other: the same bytes"
+fi
 
 # The ADB client's files as the build records them: adb.exe signed by the test publisher,
 # whose authority the build is told to trust; AdbWinApi.dll signed by a self-made
@@ -123,3 +167,32 @@ grep -q "WARNING: AdbWinUsbApi.dll .* no Authenticode signature" record.err ||
 cmp -s <(tr -d '\r' <notices/adb-files.txt | sed '1s/^\xef\xbb\xbf//') record.out ||
     fail "the build's output does not show the record"
 echo "adb-files.txt: adb.exe's signature verified, a self-made 'Google LLC' not, an unsigned DLL; warnings for both"
+
+# A certificate that names a revocation list at an address no one answers: the record is
+# the same with the network and without it (a namespace of its own), says verified, and
+# only the build's log says what could not be checked.
+make_test_signer "$scratch/crl" http://127.0.0.1:9/playstore-recovery-test.crl
+SIGN_PKCS12_FILE=$scratch/crl/publisher.p12 SIGN_PASSWORD_FILE=$scratch/crl/password \
+    bash "$here/../../tools/sign_windows.sh" platform-tools/adb.exe adb.exe >/dev/null
+record() { # record FOLDER [COMMAND...]: the notices in FOLDER, made by COMMAND write_notices.py
+    local out=$1
+    shift
+    "$@" python3 "$here/../../packaging/windows/write_notices.py" --out "$out" \
+        --license "$here/../../LICENSE" --toolchain-licenses "$toolchain_licenses" \
+        --version "$version" --qt Qt6Core.dll --gcc-runtime libstdc++-6.dll \
+        --winpthreads libwinpthread-1.dll --platform-tools platform-tools \
+        --trusted-authorities "$scratch/crl/ca.pem" >"$out.out" 2>"$out.err"
+}
+offline=(unshare -n)
+((EUID == 0)) || offline=(unshare -rn)
+record online
+record offline "${offline[@]}" || fail "write_notices.py failed without the network: $(cat offline.err)"
+cmp -s online/adb-files.txt offline/adb-files.txt ||
+    fail "adb-files.txt differs without the network:"$'\n'"$(diff <(tr -d '\r' <online/adb-files.txt) <(tr -d '\r' <offline/adb-files.txt))"
+[[ $(grep -A4 -x adb.exe <(tr -d '\r' <offline/adb-files.txt) | sed -n 4p) == "    Signature verified against $scratch/crl/ca.pem" ]] ||
+    fail "adb-files.txt does not record the signature as verified:"$'\n'"$(tr -d '\r' <offline/adb-files.txt)"
+if osslsigncode --help 2>&1 | grep -q -- -ignore-crl; then
+    grep -q "NOTE: adb.exe: .*revocation lists online: not confirmed" offline.err ||
+        fail "the log does not say that the revocation list was not checked: $(cat offline.err)"
+fi
+echo "adb-files.txt is the same with and without the network; the log says what was not checked"

@@ -28,6 +28,8 @@ start_wine_desktop() {
     # caller's output.
     wineserver --persistent </dev/null >/dev/null 2>&1
     wineboot --init </dev/null >/dev/null 2>&1
+    # Debian's Wine says it is Windows 7 unless told otherwise; users have Windows 10 or 11.
+    winecfg -v win10 </dev/null >/dev/null 2>&1
     # Wine has no "맑은 고딕", the program's font, nor "굴림", the Korean face of the
     # installer's dialogs: NanumGothic stands in, also for Latin text, which would
     # otherwise fall back to a serif face.
