@@ -90,6 +90,7 @@ if [[ $mode == test ]]; then
         other=${XDG_CACHE_HOME:-$HOME/.cache}/playstore-recovery/osslsigncode-$version
         [[ -x $other/usr/bin/osslsigncode ]] && break
         fetch=$(mktemp -d)
+        chmod 755 "$fetch" # apt fetches as its own user
         (cd "$fetch" && apt-get download "osslsigncode=$version" >/dev/null &&
             dpkg-deb -x osslsigncode_*.deb "$other") || echo "Could not unpack osslsigncode $version"
         rm -rf "$fetch"
