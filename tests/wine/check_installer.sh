@@ -275,7 +275,7 @@ if [[ $mode == fresh ]]; then
     echo "on Windows 7 the installer installs nothing and exits with 2"
 
     dir=$default_dir
-    run_setup "$setup"
+    run_setup "$setup" || fail "installing into the default folder again exited with $?"
     # An earlier version's uninstaller that refuses: here the fake client, which has no
     # answer for "/S _?=…" and exits with 99.
     cp "$dir/uninstall.exe" "$scratch/uninstall.exe"
