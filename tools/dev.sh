@@ -90,9 +90,11 @@ if [[ $mode == test ]]; then
         other=${XDG_CACHE_HOME:-$HOME/.cache}/playstore-recovery/osslsigncode-$version
         [[ -x $other/usr/bin/osslsigncode ]] && break
         fetch=$(mktemp -d)
-        chmod 755 "$fetch" # apt fetches as its own user
+        # As root, apt downloads as its own user, who must be able to write there.
+        ((EUID)) || chown _apt "$fetch"
         (cd "$fetch" && apt-get download "osslsigncode=$version" >/dev/null &&
-            dpkg-deb -x osslsigncode_*.deb "$other") || echo "Could not unpack osslsigncode $version"
+            dpkg-deb -x osslsigncode_*.deb unpacked && rm -rf "$other" &&
+            mkdir -p "$(dirname "$other")" && mv unpacked "$other") || echo "Could not unpack osslsigncode $version"
         rm -rf "$fetch"
         break
     done
