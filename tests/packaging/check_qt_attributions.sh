@@ -30,7 +30,10 @@ CMAKE
 cmake -S "$fixture" -B "$scratch/build" -G Ninja -DCMAKE_SYSTEM_NAME=Windows \
     -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++ >/dev/null
 cmake --build "$scratch/build" >/dev/null
-ninja -C "$scratch/build" -t query libbeta.dll | grep -q '| libalpha.dll.a' ||
+# Read whole before it is searched: ninja writes line by line, and a search that stops at
+# the match would end it with SIGPIPE before its last line, failing the pipeline.
+inputs=$(ninja -C "$scratch/build" -t query libbeta.dll)
+grep -qF '| libalpha.dll.a' <<<"$inputs" ||
     fail "the fixture's libbeta.dll does not name libalpha.dll's import library as an input"
 python3 "$source_dir/tools/qt_attributions.py" "$scratch/build" "$fixture" "$scratch/out"
 found=$(python3 -c 'import json, sys; print(json.dumps(json.load(open(sys.argv[1]))["binaries"], sort_keys=True))' \

@@ -21,8 +21,7 @@ fake_adb_models_server() { printf 'server%s\n' "${2:+ $2}" >>"$1/adb_script.txt"
 wine_processes() {
     local pid
     for pid in $(pgrep -f "$1"); do
-        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
-            echo "$pid"
+        grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null && echo "$pid"
     done
     return 0
 }

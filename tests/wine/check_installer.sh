@@ -233,7 +233,7 @@ if [[ $mode == fresh ]]; then
     [[ $(windows_execution_level "$setup") == 'level="asInvoker" uiAccess="false"' ]] ||
         fail "the installer asks to run as: $(windows_execution_level "$setup")"
     echo "the installer's manifest asks for no administrator rights"
-    wrestool --list --type=14 "$setup" | grep -q . || fail "the installer has no icon"
+    [[ -n $(wrestool --list --type=14 "$setup") ]] || fail "the installer has no icon"
     [[ $(windows_version_value "$setup" ProductName) == "플레이 스토어 복구 프로그램" &&
        $(windows_version_value "$setup" ProductVersion) == "$version" ]] ||
         fail "the installer's version information does not give the program and $version"

@@ -195,7 +195,7 @@ cmp -s online/adb-files.txt offline/adb-files.txt ||
     fail "adb-files.txt differs without the network:"$'\n'"$(diff <(tr -d '\r' <online/adb-files.txt) <(tr -d '\r' <offline/adb-files.txt))"
 [[ $(grep -A4 -x adb.exe <(tr -d '\r' <offline/adb-files.txt) | sed -n 4p) == "    Signature verified against $scratch/crl/ca.pem" ]] ||
     fail "adb-files.txt does not record the signature as verified:"$'\n'"$(tr -d '\r' <offline/adb-files.txt)"
-if osslsigncode --help 2>&1 | grep -q -- -ignore-crl; then
+if [[ $(osslsigncode --help 2>&1) == *-ignore-crl* ]]; then
     grep -q "NOTE: adb.exe: .*revocation lists online: not confirmed" offline.err ||
         fail "the log does not say that the revocation list was not checked: $(cat offline.err)"
 fi

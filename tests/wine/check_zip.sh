@@ -76,7 +76,7 @@ start_wine_desktop "$scratch"
 unzip_to_desktop "$zip"
 program_files=$program_folder
 for file in "$program_files"/{Qt6,lib}*.dll "$program_files"/*/*.dll; do
-    "$objdump" -h "$file" | grep -q '\.debug_' && fail "$(basename "$file") is not stripped"
+    [[ $("$objdump" -h "$file") != *" .debug_"* ]] || fail "$(basename "$file") is not stripped"
 done
 echo "every DLL stripped"
 if [[ -n $with_client ]]; then
@@ -122,7 +122,7 @@ done
 echo "every imported DLL is in the folder or in Windows"
 
 exe=$program_files/playstore_recovery.exe
-wrestool --list --type=14 "$exe" | grep -q . || fail "the program has no icon"
+[[ -n $(wrestool --list --type=14 "$exe") ]] || fail "the program has no icon"
 value() { windows_version_value "$exe" "$1"; }
 [[ $(value ProductName) == "플레이 스토어 복구 프로그램" ]] ||
     fail "product name in the version information: '$(value ProductName)'"

@@ -49,7 +49,7 @@ create)
     environment QT_FORCE_STDERR_LOGGING 1
     environment QT_QPA_PLATFORM offscreen
     environment QT_QPA_FONTDIR 'C:\fonts'
-    wine reg query 'HKCU\Environment' /v QT_QPA_PLATFORM </dev/null 2>>"$log" | grep -q offscreen
+    [[ $(wine reg query 'HKCU\Environment' /v QT_QPA_PLATFORM </dev/null 2>>"$log") == *offscreen* ]]
     echo "Wine prefix ready in $prefix"
     ;;
 run)
