@@ -115,8 +115,9 @@ echo "a kept signature of other bytes is refused; the file is left as it was"
 installed_version=$(osslsigncode_version)
 other_dir=$(other_osslsigncode)
 if [[ -z $other_dir ]]; then
-    offered=$(apt-cache madison osslsigncode | awk '{ print $3 }' |
-        grep -vxF "$(dpkg-query -W -f='${Version}' osslsigncode)" | head -n 1)
+    offered=$(apt-cache madison osslsigncode |
+        awk -v installed="$(dpkg-query -W -f='${Version}' osslsigncode)" \
+            '$3 != installed && !found { print $3; found = 1 }')
     [[ -z $offered ]] ||
         fail "apt offers osslsigncode $offered beside the installed one, but tools/dev.sh unpacked none"
     echo "NOT CHECKED: no osslsigncode beside the installed $installed_version to attach with"
