@@ -217,6 +217,14 @@ refused() {
     [[ $(state "$dir") == "$before" ]] || fail "a silent install $what changed the installation"
 }
 
+# servers_end WHAT: the fake client's servers, ended, are gone within 5 s, and have let go
+# of their files, which they do a moment after their port.
+servers_end() {
+    for _ in $(seq 50); do [[ -z $(fake_adb_servers) ]] && break; sleep 0.1; done
+    [[ -z $(fake_adb_servers) ]] || fail "$1 did not end"
+    sleep 1
+}
+
 if [[ $mode == read-only ]]; then
     run_setup "$setup" || fail "installing as $(id -un) exited with $?"
     check_installed "$default_dir" "$scratch/out" "$version"
@@ -308,8 +316,7 @@ if [[ $mode == fresh ]]; then
     cmp -s "$fake_adb" "$dir/adb.exe" || fail "the package without ADB files changed the user's adb.exe"
     echo "the package without ADB files leaves a user's own adb.exe and its server alone"
     wine "$(winepath -w "$dir/adb.exe")" kill-server </dev/null >/dev/null 2>&1
-    for _ in $(seq 50); do [[ -z $(fake_adb_servers) ]] && break; sleep 0.1; done
-    sleep 1 # the server's files are let go a moment after its port
+    servers_end "the user's own ADB server"
     rm -f "$dir/adb.exe"
     uninstall "$dir"
     exit 0
@@ -349,9 +356,7 @@ wait "$refusal" || exit 1
 echo "over a server that never answers: nothing changed, status 2, after $((SECONDS - started)) s"
 [[ -z $(wine_processes 'adb\.exe"? kill-server') ]] || fail "the installer left its kill-server running"
 kill $wedged
-for _ in $(seq 50); do [[ -z $(fake_adb_servers) ]] && break; sleep 0.1; done
-[[ -z $(fake_adb_servers) ]] || fail "the wedged server did not end"
-sleep 1
+servers_end "the wedged server"
 
 use_program
 # As the real server does, it holds the client's files: Windows (and Wine) refuse to

@@ -149,11 +149,19 @@ platform_tools_standins platform-tools "$fake_adb" "$standin_dll"
 env "${signer[@]}" bash "$here/../../tools/sign_windows.sh" platform-tools/adb.exe adb.exe >/dev/null
 SIGN_PKCS12_FILE=$scratch/google.p12 SIGN_PASSWORD_FILE=$scratch/password \
     bash "$here/../../tools/sign_windows.sh" platform-tools/AdbWinApi.dll AdbWinApi.dll >/dev/null
-python3 "$here/../../packaging/windows/write_notices.py" --out notices \
-    --license "$here/../../LICENSE" --toolchain-licenses "$toolchain_licenses" \
-    --version "$version" --qt Qt6Core.dll --gcc-runtime libstdc++-6.dll \
-    --winpthreads libwinpthread-1.dll --platform-tools platform-tools \
-    --trusted-authorities "$scratch/ca.pem" >record.out 2>record.err
+# write_notices FOLDER AUTHORITIES [COMMAND...]: the notices in FOLDER, the ADB files'
+# signatures checked against AUTHORITIES, made by write_notices.py run through COMMAND;
+# what it printed in FOLDER.out and FOLDER.err.
+write_notices() {
+    local out=$1 authorities=$2
+    shift 2
+    "$@" python3 "$here/../../packaging/windows/write_notices.py" --out "$out" \
+        --license "$here/../../LICENSE" --toolchain-licenses "$toolchain_licenses" \
+        --version "$version" --qt Qt6Core.dll --gcc-runtime libstdc++-6.dll \
+        --winpthreads libwinpthread-1.dll --platform-tools platform-tools \
+        --trusted-authorities "$authorities" >"$out.out" 2>"$out.err"
+}
+write_notices notices "$scratch/ca.pem"
 record=$(tr -d '\r' <notices/adb-files.txt)
 entry() { grep -A4 -x "$1" <<<"$record" | sed -n '3,4p'; }
 [[ $(entry adb.exe) == "    Signed by: /CN=Throwaway test publisher
@@ -164,12 +172,12 @@ entry() { grep -A4 -x "$1" <<<"$record" | sed -n '3,4p'; }
     fail "adb-files.txt takes a self-made 'Google LLC' for a verified signer:"$'\n'"$record"
 [[ $(entry AdbWinUsbApi.dll | head -1) == "    Not signed" ]] ||
     fail "adb-files.txt calls an unsigned file signed:"$'\n'"$record"
-grep -q "WARNING: AdbWinApi.dll .* in the name of /CN=Google LLC, but the signature does not verify" record.err ||
-    fail "no warning of the self-made 'Google LLC' signature:"$'\n'"$(cat record.err)"
-grep -q "WARNING: AdbWinUsbApi.dll .* no Authenticode signature" record.err ||
+grep -q "WARNING: AdbWinApi.dll .* in the name of /CN=Google LLC, but the signature does not verify" notices.err ||
+    fail "no warning of the self-made 'Google LLC' signature:"$'\n'"$(cat notices.err)"
+grep -q "WARNING: AdbWinUsbApi.dll .* no Authenticode signature" notices.err ||
     fail "no warning of the unsigned AdbWinUsbApi.dll"
-! grep -q "WARNING: adb.exe" record.err || fail "a warning for the verified adb.exe"
-cmp -s <(tr -d '\r' <notices/adb-files.txt | sed '1s/^\xef\xbb\xbf//') record.out ||
+! grep -q "WARNING: adb.exe" notices.err || fail "a warning for the verified adb.exe"
+cmp -s <(tr -d '\r' <notices/adb-files.txt | sed '1s/^\xef\xbb\xbf//') notices.out ||
     fail "the build's output does not show the record"
 echo "adb-files.txt: adb.exe's signature verified, a self-made 'Google LLC' not, an unsigned DLL; warnings for both"
 
@@ -179,19 +187,10 @@ echo "adb-files.txt: adb.exe's signature verified, a self-made 'Google LLC' not,
 make_test_signer "$scratch/crl" http://127.0.0.1:9/playstore-recovery-test.crl
 SIGN_PKCS12_FILE=$scratch/crl/publisher.p12 SIGN_PASSWORD_FILE=$scratch/crl/password \
     bash "$here/../../tools/sign_windows.sh" platform-tools/adb.exe adb.exe >/dev/null
-record() { # record FOLDER [COMMAND...]: the notices in FOLDER, made by COMMAND write_notices.py
-    local out=$1
-    shift
-    "$@" python3 "$here/../../packaging/windows/write_notices.py" --out "$out" \
-        --license "$here/../../LICENSE" --toolchain-licenses "$toolchain_licenses" \
-        --version "$version" --qt Qt6Core.dll --gcc-runtime libstdc++-6.dll \
-        --winpthreads libwinpthread-1.dll --platform-tools platform-tools \
-        --trusted-authorities "$scratch/crl/ca.pem" >"$out.out" 2>"$out.err"
-}
 offline=(unshare -n)
 ((EUID == 0)) || offline=(unshare -rn)
-record online
-record offline "${offline[@]}" || fail "write_notices.py failed without the network: $(cat offline.err)"
+write_notices online "$scratch/crl/ca.pem"
+write_notices offline "$scratch/crl/ca.pem" "${offline[@]}" || fail "write_notices.py failed without the network: $(cat offline.err)"
 cmp -s online/adb-files.txt offline/adb-files.txt ||
     fail "adb-files.txt differs without the network:"$'\n'"$(diff <(tr -d '\r' <online/adb-files.txt) <(tr -d '\r' <offline/adb-files.txt))"
 [[ $(grep -A4 -x adb.exe <(tr -d '\r' <offline/adb-files.txt) | sed -n 4p) == "    Signature verified against $scratch/crl/ca.pem" ]] ||
