@@ -21,6 +21,10 @@ private slots:
     void output_composition();
     void ready_devices_in_listing_data();
     void ready_devices_in_listing();
+    void shell_protocol_in_features_data();
+    void shell_protocol_in_features();
+    void shell_status_data();
+    void shell_status();
     void probe_data();
     void probe();
     void missing_client_opens_one_box_per_run();
@@ -185,6 +189,64 @@ void BridgeTest::probe() {
     QCOMPARE(check.output, output);
     QCOMPARE(fake.call_args(), QList<QStringList>{{"devices"}});
     QVERIFY(boxes.boxes.isEmpty());
+}
+
+void BridgeTest::shell_protocol_in_features_data() {
+    QTest::addColumn<QString>("features");
+    QTest::addColumn<bool>("shell_protocol");
+    QTest::newRow("Android 7") << QStringLiteral("shell_v2\ncmd\n") << true;
+    QTest::newRow("Android 14")
+        << QStringLiteral("fixed_push_mkdir\nshell_v2\napex\nabb\nfixed_push_symlink_timestamp\n"
+                          "abb_exec\nremount_shell\ntrack_app\nsendrecv_v2\ncmd\nstat_v2\n")
+        << true;
+    QTest::newRow("Android 6: nothing") << QString() << false;
+    QTest::newRow("others only") << QStringLiteral("cmd\nstat_v2") << false;
+    QTest::newRow("a longer name") << QStringLiteral("shell_v2_x\nno_shell_v2") << false;
+}
+
+void BridgeTest::shell_protocol_in_features() {
+    QFETCH(QString, features);
+    QFETCH(bool, shell_protocol);
+    QCOMPARE(has_shell_protocol(features), shell_protocol);
+}
+
+void BridgeTest::shell_status_data() {
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("success, nothing printed")
+        << QStringLiteral("PLAYSTORE_RECOVERY_STATUS=0\n") << 0 << QString();
+    QTest::newRow("output, then the status")
+        << QStringLiteral("Package com.android.vending new state: enabled\n"
+                          "PLAYSTORE_RECOVERY_STATUS=0\n")
+        << 0 << QStringLiteral("Package com.android.vending new state: enabled\n");
+    QTest::newRow("not found")
+        << QStringLiteral("/system/bin/sh: cmd: not found\nPLAYSTORE_RECOVERY_STATUS=127\n") << 127
+        << QStringLiteral("/system/bin/sh: cmd: not found\n");
+    QTest::newRow("output without a line end")
+        << QStringLiteral("refusedPLAYSTORE_RECOVERY_STATUS=255") << 255
+        << QStringLiteral("refused");
+    QTest::newRow("only the last one counts")
+        << QStringLiteral("PLAYSTORE_RECOVERY_STATUS=0\nPLAYSTORE_RECOVERY_STATUS=1\n") << 1
+        << QStringLiteral("PLAYSTORE_RECOVERY_STATUS=0\n");
+    QTest::newRow("none: the phone went away")
+        << QStringLiteral("Package com.android.vending new state: enabled\n") << -1
+        << QStringLiteral("Package com.android.vending new state: enabled\n");
+    QTest::newRow("cut off before the digits") << QStringLiteral("PLAYSTORE_RECOVERY_STATUS=") << -1
+                                               << QStringLiteral("PLAYSTORE_RECOVERY_STATUS=");
+    QTest::newRow("not at the end") << QStringLiteral("PLAYSTORE_RECOVERY_STATUS=0\nmore") << -1
+                                    << QStringLiteral("PLAYSTORE_RECOVERY_STATUS=0\nmore");
+    QTest::newRow("nothing") << QString() << -1 << QString();
+}
+
+void BridgeTest::shell_status() {
+    QFETCH(QString, out);
+    QFETCH(int, status);
+    QFETCH(QString, output);
+    const ShellStatus shell = take_shell_status(out);
+    QCOMPARE(shell.status, status);
+    QCOMPARE(shell.output, output);
 }
 
 void BridgeTest::missing_client_opens_one_box_per_run() {

@@ -19,6 +19,8 @@ class DeveloperOptionsTest : public QObject {
 private slots:
     void close_developer_options_data();
     void close_developer_options();
+    void without_shell_protocol_data();
+    void without_shell_protocol();
 };
 
 void DeveloperOptionsTest::close_developer_options_data() {
@@ -84,11 +86,67 @@ void DeveloperOptionsTest::close_developer_options() {
     QTest::mouseClick(window.app.btn_dev_option, Qt::LeftButton);
     QCOMPARE(window.app.status->text(), status);
     QCOMPARE(recorder.boxes, boxes);
-    const QList<QStringList> expected_calls{DEVELOPER_OPTIONS_OFF, USB_DEBUGGING_OFF};
+    const QList<QStringList> expected_calls{FEATURES, DEVELOPER_OPTIONS_OFF, FEATURES,
+                                            USB_DEBUGGING_OFF};
     QCOMPARE(fake.call_args(), client_present ? expected_calls : QList<QStringList>());
     for (QPushButton* button : {window.app.btn_adb, window.app.btn_restore,
                                 window.app.btn_dev_option, window.app.btn_exit})
         QVERIFY(button->isEnabled());
+}
+
+// Where the client cannot tell the phone's status (Android 6 and older, or no answer to
+// "features"), the phone's shell prints it after the command, and the report shows it.
+void DeveloperOptionsTest::without_shell_protocol_data() {
+    QTest::addColumn<bool>("features_answered"); // false: as without a phone
+    QTest::addColumn<Reply>("first");
+    QTest::addColumn<Reply>("second");
+    QTest::addColumn<Box>("box");
+
+    const QString refusal = QStringLiteral("Security exception: Permission denial");
+    QTest::newRow("both written") << true << Reply{} << Reply{}
+                                  << Box{BoxKind::Information, QStringLiteral("완료"),
+                                         developer_options_report(0, NO_OUTPUT, 0, NO_OUTPUT)};
+    QTest::newRow("usb debugging refused")
+        << true << Reply{} << Reply{.err = refusal + u'\n', .code = 255}
+        << Box{BoxKind::Error, QStringLiteral("오류"),
+               developer_options_report(0, NO_OUTPUT, 255, refusal)};
+    QTest::newRow("refusal text without a line end")
+        << true << Reply{.out = refusal, .code = 1} << Reply{}
+        << Box{BoxKind::Error, QStringLiteral("오류"),
+               developer_options_report(1, refusal, 0, NO_OUTPUT)};
+    QTest::newRow("no phone") << false << Reply{.err = NO_DEVICE + u'\n', .code = 1}
+                              << Reply{.err = NO_DEVICE + u'\n', .code = 1}
+                              << Box{BoxKind::Error, QStringLiteral("오류"),
+                                     developer_options_report(1, NO_DEVICE, 1, NO_DEVICE)};
+}
+
+void DeveloperOptionsTest::without_shell_protocol() {
+    QFETCH(bool, features_answered);
+    QFETCH(Reply, first);
+    QFETCH(Reply, second);
+    QFETCH(Box, box);
+
+    FakeAdb fake;
+    if (features_answered) {
+        fake.phone_without_shell_protocol();
+        fake.on(DEVELOPER_OPTIONS_OFF, {first});
+        fake.on(USB_DEBUGGING_OFF, {second});
+    } else {
+        fake.on(FEATURES, {{.err = NO_DEVICE + u'\n', .code = 1}});
+        fake.on(with_status_line(DEVELOPER_OPTIONS_OFF), {first});
+        fake.on(with_status_line(USB_DEBUGGING_OFF), {second});
+    }
+    AppWindow window;
+    BoxRecorder recorder;
+
+    QTest::mouseClick(window.app.btn_dev_option, Qt::LeftButton);
+    QCOMPARE(recorder.boxes, QList<Box>{box});
+    QCOMPARE(window.app.status->text(), box.kind == BoxKind::Information
+                                            ? QStringLiteral("개발자 옵션 종료 완료")
+                                            : QStringLiteral("개발자 옵션 종료 오류"));
+    QCOMPARE(fake.call_args(),
+             (QList<QStringList>{FEATURES, with_status_line(DEVELOPER_OPTIONS_OFF), FEATURES,
+                                 with_status_line(USB_DEBUGGING_OFF)}));
 }
 
 QTEST_MAIN(DeveloperOptionsTest)

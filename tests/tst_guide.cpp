@@ -27,6 +27,7 @@ struct Situation {
     QString name;
     bool client_present = true;
     QList<QPair<QStringList, QList<Reply>>> script;
+    bool shell_protocol = true; // false: a phone of Android 6 or older
 };
 
 const QString PHONE_ONLY = LISTING_READY;
@@ -91,6 +92,9 @@ QList<Situation> situations() {
                         {INSTALL,
                          {{.out = QStringLiteral("Package com.android.vending doesn't exist\n"),
                            .code = 1}}}})},
+        // Its shell has no "cmd": the reinstall command is not found.
+        {QStringLiteral("Android 6 or older"), true,
+         with_settings({{DEVICES, {{.out = PHONE_ONLY}}}, {ENABLE, {enabled}}}), false},
         {QStringLiteral("unplugged during the countdown"), true,
          with_settings({{DEVICES, {{.out = PHONE_ONLY, .times = 31}, {.out = LISTING_HEADING}}}})},
         {QStringLiteral("unplugged after the first command"), true,
@@ -106,6 +110,8 @@ QList<Shown> press(const Situation& situation, const QString& button) {
         fake.on(args, replies);
     if (!situation.client_present)
         fake.remove_client();
+    if (!situation.shell_protocol)
+        fake.phone_without_shell_protocol();
     AppWindow window;
     PlayStoreRestoreApp& app = window.app;
     StatusWatcher status(app.status);
@@ -143,7 +149,8 @@ const QList<QPair<QString, QStringList>> HEADING_SITUATIONS{
      {QStringLiteral("unplugged during the countdown"),
       QStringLiteral("unplugged after the first command")}},
     {QStringLiteral("\"복구 오류\" 창이 나올 때"),
-     {QStringLiteral("phone and emulator"), QStringLiteral("no Play Store on the phone")}},
+     {QStringLiteral("phone and emulator"), QStringLiteral("no Play Store on the phone"),
+      QStringLiteral("Android 6 or older")}},
     {QStringLiteral("\"복구 완료\"인데 Play 스토어가 보이지 않을 때"),
      {QStringLiteral("phone ready")}},
     {QStringLiteral("ADB 서버에 관한 글"), {QStringLiteral("server started")}},
@@ -443,7 +450,8 @@ void GuideTest::false_quotations_are_found_data() {
         << headings + no_client + QStringLiteral("이때는 \"복구 오류\" 창이 나옵니다.\n")
         << QStringLiteral("line 19: \"복구 오류\" is said to be shown under \"adb.exe를 찾지 "
                           "못할 때\", but it is shown by [플레이스토어 복구] in \"phone and "
-                          "emulator\", [플레이스토어 복구] in \"no Play Store on the phone\"")
+                          "emulator\", [플레이스토어 복구] in \"no Play Store on the phone\", "
+                          "[플레이스토어 복구] in \"Android 6 or older\"")
         << true;
     const QString installer_box =
         QStringLiteral("\"플레이 스토어 복구 프로그램이 실행 중입니다.\" 창이 나옵니다.\n");

@@ -21,6 +21,11 @@ QString listed(const QString& serial, const QString& state) {
     return HEADING + u'\n' + serial + u'\t' + state;
 }
 
+// How a phone without the shell protocol receives a command: followed by its status.
+QString with_status(const QString& line) {
+    return line + QStringLiteral(" ; echo PLAYSTORE_RECOVERY_STATUS=$?");
+}
+
 QString refusal_text() {
     return QStringLiteral("Security exception: Permission denial: writing to settings "
                           "requires:android.permission.WRITE_SECURE_SETTINGS");
@@ -43,6 +48,10 @@ private slots:
     void unplugged_during_the_countdown();
     void developer_options_off_data();
     void developer_options_off();
+    void old_phone_restore_data();
+    void old_phone_restore();
+    void old_phone_developer_options_data();
+    void old_phone_developer_options();
 };
 
 void RealAdbTest::first_listing_starts_the_server() {
@@ -232,6 +241,83 @@ void RealAdbTest::developer_options_off() {
     const QStringList expected_commands =
         phone_attached ? QStringList{DEVELOPER_OPTIONS_LINE, USB_DEBUGGING_LINE} : QStringList();
     QCOMPARE(phone.commands(), expected_commands);
+}
+
+// Android 6 and older: the client exits 0 whatever the phone did.
+void RealAdbTest::old_phone_restore_data() {
+    QTest::addColumn<QString>("install_stdout");
+    QTest::addColumn<int>("install_status"); // -1: the phone vanishes while it runs
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("both commands succeed")
+        << INSTALLED << 0 << QStringLiteral("복구 완료") << QStringLiteral("복구 완료");
+    QTest::newRow("no cmd on the phone")
+        << QString() << 127 << QStringLiteral("복구 중 오류 발생") << QStringLiteral("복구 오류");
+    QTest::newRow("phone vanishes while installing")
+        << QString() << -1 << QStringLiteral("복구 중 오류 발생") << QStringLiteral("복구 오류");
+}
+
+void RealAdbTest::old_phone_restore() {
+    QFETCH(QString, install_stdout);
+    QFETCH(int, install_status);
+    QFETCH(QString, status);
+    QFETCH(QString, title);
+    RealAdb adb;
+    adb.start_server();
+    DeviceEmulator phone;
+    QVERIFY(phone.without_shell_protocol());
+    const QString not_found =
+        install_status == 127 ? QStringLiteral("/system/bin/sh: cmd: not found\n") : QString();
+    QVERIFY(phone.reply(INSTALL_LINE, install_stdout, not_found, qMax(install_status, 0),
+                        install_status < 0));
+    QVERIFY(adb.connect(phone, "device"));
+    // What the program meets: the client's status says nothing of the phone's.
+    QCOMPARE(adb.run(QStringList{"shell", "cmd", "package", "install-existing", "x"}).code, 0);
+    AppWindow window;
+    BoxRecorder boxes;
+
+    press_restore_and_tick(window.app);
+    QCOMPARE(window.app.status->text(), status);
+    QCOMPARE(boxes.boxes.size(), 1);
+    QCOMPARE(boxes.boxes.first().title, title);
+    QCOMPARE(phone.commands().mid(1), // after the client's own call above
+             (QStringList{with_status(ENABLE_LINE), with_status(INSTALL_LINE)}));
+}
+
+void RealAdbTest::old_phone_developer_options_data() {
+    QTest::addColumn<int>("usb_debugging_status");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<Box>("box");
+    const QString none = QStringLiteral("출력 없음");
+    QTest::newRow("both written") << 0 << QStringLiteral("개발자 옵션 종료 완료")
+                                  << Box{BoxKind::Information, QStringLiteral("완료"),
+                                         developer_options_report(0, none, 0, none)};
+    QTest::newRow("usb debugging refused")
+        << 255 << QStringLiteral("개발자 옵션 종료 오류")
+        << Box{BoxKind::Error, QStringLiteral("오류"),
+               developer_options_report(0, none, 255, refusal_text())};
+}
+
+void RealAdbTest::old_phone_developer_options() {
+    QFETCH(int, usb_debugging_status);
+    QFETCH(QString, status);
+    QFETCH(Box, box);
+    RealAdb adb;
+    adb.start_server();
+    DeviceEmulator phone;
+    QVERIFY(phone.without_shell_protocol());
+    if (usb_debugging_status != 0)
+        QVERIFY(phone.reply(USB_DEBUGGING_LINE, QString(), refusal_text() + u'\n',
+                            usb_debugging_status));
+    QVERIFY(adb.connect(phone, "device"));
+    AppWindow window;
+    BoxRecorder boxes;
+
+    QTest::mouseClick(window.app.btn_dev_option, Qt::LeftButton);
+    QCOMPARE(boxes.boxes, QList<Box>{box});
+    QCOMPARE(window.app.status->text(), status);
+    QCOMPARE(phone.commands(),
+             (QStringList{with_status(DEVELOPER_OPTIONS_LINE), with_status(USB_DEBUGGING_LINE)}));
 }
 
 QTEST_MAIN(RealAdbTest)

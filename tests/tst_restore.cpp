@@ -41,6 +41,8 @@ private slots:
     void unplugged_during_the_countdown_data();
     void unplugged_during_the_countdown();
     void unplugged_between_the_commands();
+    void phone_without_shell_protocol_data();
+    void phone_without_shell_protocol();
 };
 
 void RestoreTest::format_time_data() {
@@ -215,7 +217,7 @@ void RestoreTest::unplugged_between_the_commands() {
     press_restore_and_tick(window.app);
     QCOMPARE(statuses.painted, (QStringList{COUNTING, ENABLING, QStringLiteral("복구 취소됨")}));
     QList<QStringList> expected_calls(63, DEVICES);
-    expected_calls << ENABLE << DEVICES; // and no install command
+    expected_calls << FEATURES << ENABLE << DEVICES; // and no install command
     QCOMPARE(fake.call_args(), expected_calls);
     QCOMPARE(window.app.status->text(), QStringLiteral("복구 취소됨"));
     const Box expected{BoxKind::Error, QStringLiteral("복구 취소"),
@@ -224,6 +226,56 @@ void RestoreTest::unplugged_between_the_commands() {
     QCOMPARE(boxes.boxes, QList<Box>{expected});
     QVERIFY(all_buttons_enabled(window.app));
     QCOMPARE(window.app.countdown_label->text(), QString());
+}
+
+// Android 6 and older: the client exits 0 whatever the phone did, and the phone's own
+// status decides. Its shell has no "cmd".
+void RestoreTest::phone_without_shell_protocol_data() {
+    QTest::addColumn<Reply>("enable");
+    QTest::addColumn<bool>("install_found");
+    QTest::addColumn<int>("install_status");
+    QTest::addColumn<QString>("status");
+
+    const QString error_status = QStringLiteral("복구 중 오류 발생");
+    QTest::newRow("both succeed") << Reply{.out = ENABLED} << true << 0
+                                  << QStringLiteral("복구 완료");
+    QTest::newRow("no cmd on the phone") << Reply{.out = ENABLED} << false << 0 << error_status;
+    QTest::newRow("enable refused")
+        << Reply{.err = QStringLiteral("Error: java.lang.SecurityException: Shell cannot change "
+                                       "component state\n"),
+                 .code = 1}
+        << true << 0 << error_status;
+    QTest::newRow("install refused") << Reply{.out = ENABLED} << true << 1 << error_status;
+}
+
+void RestoreTest::phone_without_shell_protocol() {
+    QFETCH(Reply, enable);
+    QFETCH(bool, install_found);
+    QFETCH(int, install_status);
+    QFETCH(QString, status);
+
+    FakeAdb fake;
+    fake.phone_without_shell_protocol();
+    fake.on(DEVICES, {{.out = LISTING_READY}});
+    fake.on(ENABLE, {enable});
+    if (install_found)
+        fake.on(INSTALL, {{.out = INSTALLED, .code = install_status}});
+    AppWindow window;
+    StatusWatcher statuses(window.app.status);
+    BoxRecorder boxes;
+
+    press_restore_and_tick(window.app);
+    const bool done = status == QStringLiteral("복구 완료");
+    const Box expected = done ? Box{BoxKind::Information, QStringLiteral("복구 완료"),
+                                    QStringLiteral("플레이스토어 복구가 완료되었습니다.")}
+                              : Box{BoxKind::Error, QStringLiteral("복구 오류"),
+                                    QStringLiteral("플레이스토어 복구 중 오류가 발생했습니다.")};
+    QCOMPARE(boxes.boxes, QList<Box>{expected});
+    QCOMPARE(statuses.painted, (QStringList{COUNTING, ENABLING, INSTALLING, status}));
+    QList<QStringList> calls(1 + 61 + 1, DEVICES);
+    calls << FEATURES << with_status_line(ENABLE) << DEVICES << FEATURES
+          << with_status_line(INSTALL);
+    QCOMPARE(fake.call_args(), calls);
 }
 
 QTEST_MAIN(RestoreTest)

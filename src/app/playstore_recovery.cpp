@@ -53,8 +53,8 @@ QString connection_lost_text(const QString& adb_output) {
 
 // Both restore commands print a confirmation line on the phone. When the phone vanishes
 // while one runs, the client exits with status 0 and prints nothing: that is no success.
-bool run_restore_command(const QStringList& args) {
-    const AdbResult result = run_adb(args);
+bool run_restore_command(const QStringList& command) {
+    const AdbResult result = run_adb_shell(command);
     return result.code == 0 && !result.output.isEmpty();
 }
 
@@ -223,8 +223,8 @@ void PlayStoreRestoreApp::execute_restore_after_countdown() {
     }
 
     set_status(QStringLiteral("Play Store 활성화 중..."));
-    const bool enabled = run_restore_command(
-        {QStringLiteral("shell"), QStringLiteral("pm"), QStringLiteral("enable"), PLAY_STORE});
+    const bool enabled =
+        run_restore_command({QStringLiteral("pm"), QStringLiteral("enable"), PLAY_STORE});
 
     check = is_device_connected();
     if (!check.connected) {
@@ -236,8 +236,7 @@ void PlayStoreRestoreApp::execute_restore_after_countdown() {
     }
 
     set_status(QStringLiteral("Play Store 재설치 처리 중..."));
-    const bool installed = run_restore_command({QStringLiteral("shell"), QStringLiteral("cmd"),
-                                                QStringLiteral("package"),
+    const bool installed = run_restore_command({QStringLiteral("cmd"), QStringLiteral("package"),
                                                 QStringLiteral("install-existing"), PLAY_STORE});
 
     set_buttons_enabled(true);
@@ -261,8 +260,8 @@ QString PlayStoreRestoreApp::format_time(int seconds) {
 void PlayStoreRestoreApp::close_developer_options() {
     set_status(QStringLiteral("개발자 옵션 종료 중..."));
     const auto put_global_off = [](const QString& setting) {
-        return run_adb({QStringLiteral("shell"), QStringLiteral("settings"), QStringLiteral("put"),
-                        QStringLiteral("global"), setting, QStringLiteral("0")});
+        return run_adb_shell({QStringLiteral("settings"), QStringLiteral("put"),
+                              QStringLiteral("global"), setting, QStringLiteral("0")});
     };
     const AdbResult developer_options =
         put_global_off(QStringLiteral("development_settings_enabled"));

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -13,9 +16,46 @@
 
 namespace {
 
-AdbResult run_failure(const QString& error) {
-    return {1, QStringLiteral("ADB 실행 실패: ") + error};
+// One run of the client, its two streams apart.
+struct ClientRun {
+    int code = 1;
+    QString out;
+    QString err;
+};
+
+ClientRun run_failure(const QString& error) {
+    return {1, QStringLiteral("ADB 실행 실패: ") + error, QString()};
 }
+
+ClientRun run_client(const QStringList& args) {
+    QProcess process;
+    process.setProgram(adb_path());
+    process.setArguments(args);
+#ifdef Q_OS_WIN
+    process.setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
+#endif
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(-1))
+        return run_failure(process.errorString());
+    if (!process.waitForFinished(ADB_RUN_TIMEOUT_MS)) {
+        const QString error = process.errorString();
+        process.kill();
+        process.waitForFinished();
+        return run_failure(error);
+    }
+    // A client killed by a signal or crashed has no exit status worth reporting.
+    if (process.exitStatus() != QProcess::NormalExit)
+        return run_failure(process.errorString());
+    return {process.exitCode(), decode_output(process.readAllStandardOutput()),
+            decode_output(process.readAllStandardError())};
+}
+
+AdbResult composed(const ClientRun& run) {
+    return {run.code, compose_output(run.out, run.err)};
+}
+
+const QString SHELL_STATUS_MARKER = QStringLiteral("PLAYSTORE_RECOVERY_STATUS=");
 
 } // namespace
 
@@ -63,29 +103,7 @@ QString compose_output(const QString& standard_output, const QString& standard_e
 AdbResult run_adb(const QStringList& args) {
     if (!check_adb_exists(true))
         return {1, QStringLiteral("adb.exe 없음")};
-
-    QProcess process;
-    process.setProgram(adb_path());
-    process.setArguments(args);
-#ifdef Q_OS_WIN
-    process.setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments* arguments) { arguments->flags |= CREATE_NO_WINDOW; });
-#endif
-    process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(-1))
-        return run_failure(process.errorString());
-    if (!process.waitForFinished(ADB_RUN_TIMEOUT_MS)) {
-        const QString error = process.errorString();
-        process.kill();
-        process.waitForFinished();
-        return run_failure(error);
-    }
-    // A client killed by a signal or crashed has no exit status worth reporting.
-    if (process.exitStatus() != QProcess::NormalExit)
-        return run_failure(process.errorString());
-
-    return {process.exitCode(), compose_output(decode_output(process.readAllStandardOutput()),
-                                               decode_output(process.readAllStandardError()))};
+    return composed(run_client(args));
 }
 
 QStringList ready_device_serials(const QString& listing) {
@@ -111,4 +129,39 @@ DeviceCheck is_device_connected() {
         return {true, listing.output};
     return {false,
             listing.output.isEmpty() ? QStringLiteral("연결된 기기가 없습니다.") : listing.output};
+}
+
+bool has_shell_protocol(const QString& features) {
+    const QStringList lines = features.split(u'\n');
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const QString& line) { return line.trimmed() == u"shell_v2"; });
+}
+
+ShellStatus take_shell_status(const QString& standard_output) {
+    static const QRegularExpression status_line(QRegularExpression::escape(SHELL_STATUS_MARKER) +
+                                                QStringLiteral("(\\d{1,3})\\s*$"));
+    const QRegularExpressionMatch match = status_line.match(standard_output);
+    if (!match.hasMatch())
+        return {-1, standard_output};
+    return {match.captured(1).toInt(), standard_output.left(match.capturedStart())};
+}
+
+AdbResult run_adb_shell(const QStringList& command) {
+    if (!check_adb_exists(true))
+        return {1, QStringLiteral("adb.exe 없음")};
+    const QStringList args = QStringList{QStringLiteral("shell")} + command;
+    // "features" is answered by the ADB server from what the phone said when it connected;
+    // nothing is sent to the phone. Where it fails (no phone, two phones), the status is
+    // asked for all the same, and the command then fails as it would have on its own.
+    const ClientRun features = run_client({QStringLiteral("features")});
+    if (features.code == 0 && has_shell_protocol(features.out))
+        return composed(run_client(args));
+
+    ClientRun run = run_client(args + QStringList{QStringLiteral(";"), QStringLiteral("echo"),
+                                                  SHELL_STATUS_MARKER + QStringLiteral("$?")});
+    const ShellStatus shell = take_shell_status(run.out);
+    if (shell.status >= 0)
+        return {shell.status, compose_output(shell.output, run.err)};
+    // No status came back: the command's end is unknown, and that is no success.
+    return {run.code != 0 ? run.code : 1, compose_output(run.out, run.err)};
 }

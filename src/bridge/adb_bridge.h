@@ -24,7 +24,23 @@ bool check_adb_exists(bool show_message = true);
 AdbResult run_adb(const QStringList& args);
 DeviceCheck is_device_connected();
 
+// Runs `command` in the phone's shell ("shell" followed by its words) and returns the
+// phone's own exit status of it. On a phone without the shell protocol (Android 6 and
+// older) the client exits 0 whatever the command did, so there the phone's shell is asked
+// to print the status after the command; that line is taken out of the output again.
+AdbResult run_adb_shell(const QStringList& command);
+
 // The pieces of run_adb and is_device_connected that need no process.
 QString decode_output(const QByteArray& bytes);
 QString compose_output(const QString& standard_output, const QString& standard_error);
 QStringList ready_device_serials(const QString& listing);
+bool has_shell_protocol(const QString& features);
+
+// The status that the phone's shell printed after a command, and the output without that
+// line; `status` is -1 and the output unchanged when there is none (the phone went away
+// while the command ran).
+struct ShellStatus {
+    int status = -1;
+    QString output;
+};
+ShellStatus take_shell_status(const QString& standard_output);

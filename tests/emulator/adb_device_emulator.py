@@ -4,13 +4,19 @@
 It listens on 127.0.0.1, speaks the device side of the ADB transport protocol and runs
 shell commands with shell protocol v2, so that the client's exit status is the command's.
 Commands are answered from a script of replies, as a phone would answer them, and every
-command received is appended to a log file, one line each.
+command line received is appended to a log file, one line each. A line may hold several
+commands separated by ';', and "echo" with $?, the status of the command before.
+
+A phone of Android 6 or older ("protocol none") names no features when it connects, so
+the client uses the plain shell service: both streams arrive as one, with no exit status,
+and the client exits 0 whatever the command did. Its shell has no "cmd".
 
 Control: one command per line on standard input, each answered with "ok" on standard
 output once it has taken effect:
     unplug              drop every connection and refuse new ones
     plug                accept connections again
     auth never|accept   demand an authorisation that never comes, or accept at once
+    protocol v2|none    for connections from now on: with or without the shell protocol
     reply JSON          {"command": ..., "stdout": ..., "stderr": ..., "exit": N,
                          "drop": true}   ("drop": vanish while the command runs)
 The first line written is "port N". End of standard input ends the emulator.
@@ -35,7 +41,8 @@ AUTH_TOKEN, AUTH_SIGNATURE, AUTH_RSAPUBLICKEY = 1, 2, 3
 VERSION = 0x01000001
 MAX_DATA = 256 * 1024
 BANNER = (b"device::ro.product.name=emulated;ro.product.model=Emulated_Phone;"
-          b"ro.product.device=emulated;features=shell_v2,cmd")
+          b"ro.product.device=emulated;")
+FEATURES = b"features=shell_v2,cmd"
 
 SHELL_STDOUT, SHELL_STDERR, SHELL_EXIT = 1, 2, 3
 
@@ -75,6 +82,7 @@ class Phone:
         self.lock = threading.Lock()
         self.replies = dict(PHONE_REPLIES)
         self.authorise = True
+        self.shell_protocol = True
         self.connections = set()
         self.listener = None
         self.port = 0
@@ -118,6 +126,34 @@ class Phone:
         with self.lock, open(self.log_path, "a", encoding="utf-8") as log:
             log.write(command + "\n")
 
+    def run(self, line, shell_protocol):
+        """The phone's shell: each command of the line in turn. Returns the output, the
+        error output, both as one stream in the order written, and the last status, or a
+        status of None when the phone vanished."""
+        out, err, both, status = b"", b"", b"", 0
+        for command in line.split(";"):
+            words = command.split()
+            if not words:
+                continue
+            if words[0] == "echo":
+                echoed = (" ".join(words[1:]).replace("$?", str(status)) + "\n").encode()
+                out += echoed
+                both += echoed
+                status = 0
+                continue
+            with self.lock:
+                reply = self.replies.get(" ".join(words))
+            if reply is None:
+                missing = "inaccessible or not found" if shell_protocol else "not found"
+                reply = {"stderr": "/system/bin/sh: %s: %s\n" % (words[0], missing), "exit": 127}
+            if reply.get("drop"):
+                return out, err, both, None
+            out += reply.get("stdout", "").encode()
+            err += reply.get("stderr", "").encode()
+            both += (reply.get("stdout", "") + reply.get("stderr", "")).encode()
+            status = reply.get("exit", 0)
+        return out, err, both, status
+
     def serve(self, connection):
         try:
             self.converse(connection)
@@ -137,7 +173,8 @@ class Phone:
             data = receive_exactly(connection, length)
             if command == A_CNXN:
                 if self.authorise:
-                    connection.sendall(message(A_CNXN, VERSION, MAX_DATA, BANNER))
+                    banner = BANNER + (FEATURES if self.shell_protocol else b"")
+                    connection.sendall(message(A_CNXN, VERSION, MAX_DATA, banner))
                 else:
                     connection.sendall(message(A_AUTH, AUTH_TOKEN, 0, os.urandom(20)))
             elif command == A_AUTH:
@@ -153,25 +190,20 @@ class Phone:
                     continue
                 options, _, shell_command = service.partition(":")
                 self.record(shell_command)
-                with self.lock:
-                    reply = self.replies.get(shell_command, {
-                        "stderr": "/system/bin/sh: %s: inaccessible or not found\n"
-                                  % shell_command.split(" ")[0], "exit": 127})
                 connection.sendall(message(A_OKAY, our_id, host_id))
-                if reply.get("drop"):  # the command has started; the phone goes away
+                out, err, both, status = self.run(shell_command, "v2" in options.split(","))
+                if status is None:  # the command has started; the phone goes away
                     self.unplug()
                     return
-                out = reply.get("stdout", "").encode()
-                err = reply.get("stderr", "").encode()
                 if "v2" in options.split(","):
                     payload = b""
                     if out:
                         payload += shell_packet(SHELL_STDOUT, out)
                     if err:
                         payload += shell_packet(SHELL_STDERR, err)
-                    payload += shell_packet(SHELL_EXIT, bytes([reply.get("exit", 0) & 0xFF]))
+                    payload += shell_packet(SHELL_EXIT, bytes([status & 0xFF]))
                 else:
-                    payload = out + err
+                    payload = both
                 connection.sendall(message(A_WRTE, our_id, host_id, payload))
                 awaiting_ack[our_id] = host_id
             elif command == A_OKAY:
@@ -194,6 +226,8 @@ def main():
             phone.listen()
         elif word == "auth":
             phone.authorise = rest == "accept"
+        elif word == "protocol":
+            phone.shell_protocol = rest == "v2"
         elif word == "reply":
             reply = json.loads(rest)
             with phone.lock:

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 inline const QStringList DEVICES{"devices"};
+// Asked before every shell command: whether the phone has the shell protocol.
+inline const QStringList FEATURES{"features"};
 inline const QStringList ENABLE{"shell", "pm", "enable", "com.android.vending"};
 inline const QStringList INSTALL{"shell", "cmd", "package", "install-existing",
                                  "com.android.vending"};
@@ -17,6 +19,12 @@ inline const QStringList USB_DEBUGGING_OFF{"shell",  "settings",    "put",
                                            "global", "adb_enabled", "0"};
 
 // What a phone prints when each restore command worked.
+// A shell command as it is sent to a phone without the shell protocol: its shell prints the
+// command's status after it.
+inline QStringList with_status_line(const QStringList& shell_command) {
+    return shell_command + QStringList{";", "echo", "PLAYSTORE_RECOVERY_STATUS=$?"};
+}
+
 inline const QString ENABLED = QStringLiteral("Package com.android.vending new state: enabled\n");
 inline const QString INSTALLED =
     QStringLiteral("Package com.android.vending installed for user: 0\n");
@@ -25,11 +33,12 @@ inline const QString CONNECTION_LOST =
     QStringLiteral("ADB 연결이 끊겨서 복구가 취소되었습니다.\n다시 연결 후 처음부터 "
                    "진행해주세요.\n\nADB 출력:\n");
 
-// The listings of a restore that runs to its end: one before the countdown, one per tick
-// (sixty that show a time and the one that starts the restore), one before each command.
+// The calls of a restore that runs to its end: a listing before the countdown, one per
+// tick (sixty that show a time and the one that starts the restore), one before each
+// command, and the features before each command.
 inline QList<QStringList> whole_restore_calls() {
     QList<QStringList> calls(1 + 61 + 1, DEVICES);
-    calls << ENABLE << DEVICES << INSTALL;
+    calls << FEATURES << ENABLE << DEVICES << FEATURES << INSTALL;
     return calls;
 }
 

@@ -11,6 +11,10 @@
 // for its answer without a limit. With "server wedged" that server never answers. It can also
 // stand in for a tool that holds a file for a moment (HOLD_FILE_FLAG).
 //
+// "features", unless scripted, lists the shell protocol, as today's phones have it. With the
+// line "phone without-shell-protocol" it lists nothing, and every "shell" call is answered as
+// a phone of Android 6 or older answers it (run_on_phone_without_shell_protocol).
+//
 // Plain C++ without Qt, so that it starts quickly also under Wine. What differs between
 // Windows and POSIX systems is kept together in the first block below.
 
@@ -416,18 +420,84 @@ void write_repeatedly(FILE* stream, const std::string& bytes, int repeat) {
     std::fflush(stream);
 }
 
+// The fields of the script's first line that begins with `word`, or none.
+std::vector<std::string> script_line(const std::string& script, const std::string& word) {
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields = fields_of(line);
+        if (!fields.empty() && fields[0] == word)
+            return fields;
+    }
+    return {};
+}
+
 // Whether the script has the line "server", or "server wedged": the client then models
 // the real one's server, in the second case one that never answers.
 bool models_server(const std::string& script, bool& wedged) {
-    std::istringstream lines(script);
-    for (std::string line; std::getline(lines, line);) {
-        const std::vector<std::string> fields = fields_of(line);
-        if (!fields.empty() && fields[0] == "server") {
-            wedged = fields.size() > 1 && fields[1] == "wedged";
-            return true;
+    const std::vector<std::string> fields = script_line(script, "server");
+    wedged = fields.size() > 1 && fields[1] == "wedged";
+    return !fields.empty();
+}
+
+// The script line "phone without-shell-protocol": the phone is one of Android 6 or older.
+bool phone_without_shell_protocol(const std::string& script) {
+    const std::vector<std::string> fields = script_line(script, "phone");
+    return fields.size() > 1 && fields[1] == "without-shell-protocol";
+}
+
+// What the server says of the phone's features when none are scripted: a phone of today
+// has the shell protocol, an older one lists nothing.
+int answer_features(bool with_shell_protocol) {
+    if (with_shell_protocol)
+        std::fputs("shell_v2\ncmd\n", stdout);
+    return 0;
+}
+
+// "shell WORDS..." to a phone without the shell protocol: the client sends the words,
+// joined by spaces, to the phone's shell as one line, copies whatever comes back, both
+// streams in one, to its standard output, and exits 0 whatever the phone did. The phone's
+// shell here runs the line's commands, separated by ';', from the script ("shell" and the
+// command's words), knows echo with $?, and says "not found" of anything else.
+int run_on_phone_without_shell_protocol(const std::string& script, const Args& args,
+                                        int earlier_calls) {
+    std::string line;
+    for (size_t i = 1; i < args.size(); ++i)
+        line += (i > 1 ? " " : "") + args[i];
+    std::istringstream commands(line);
+    int status = 0;
+    for (std::string command; std::getline(commands, command, ';');) {
+        const std::vector<std::string> words = fields_of(command);
+        if (words.empty())
+            continue;
+        if (words[0] == "echo") {
+            std::string echoed;
+            for (size_t i = 1; i < words.size(); ++i) {
+                std::string word = words[i];
+                for (size_t at; (at = word.find("$?")) != std::string::npos;)
+                    word.replace(at, 2, std::to_string(status));
+                echoed += (i > 1 ? " " : "") + word;
+            }
+            std::printf("%s\n", echoed.c_str());
+            status = 0;
+            continue;
         }
+        Args scripted{"shell"};
+        scripted.insert(scripted.end(), words.begin(), words.end());
+        std::vector<Reply> replies;
+        if (!find_replies(script, scripted, replies)) {
+            std::printf("/system/bin/sh: %s: not found\n", words[0].c_str());
+            status = 127;
+            continue;
+        }
+        const Reply reply = pick_reply(replies, earlier_calls);
+        write_repeatedly(stdout, text(reply, "stdout") + text(reply, "stderr"), 1);
+        if (const int sleep_ms = number(reply, "sleep_ms", 0); sleep_ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
+        die(static_cast<Death>(number(reply, "death", 0)));
+        status = number(reply, "code", 0) & 0xFF;
     }
-    return false;
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace
@@ -478,8 +548,14 @@ int main(int argc, char* argv[]) {
         std::fputs("* daemon started successfully\n", stderr);
     }
 
+    const bool legacy_phone = phone_without_shell_protocol(script);
+    if (legacy_phone && !args.empty() && args[0] == "shell")
+        return run_on_phone_without_shell_protocol(script, args, earlier_calls);
     std::vector<Reply> replies;
-    if (!find_replies(script, args, replies)) {
+    const bool scripted = find_replies(script, args, replies);
+    if (!scripted && args == Args{"features"})
+        return answer_features(!legacy_phone);
+    if (!scripted) {
         std::string line;
         for (const std::string& arg : args)
             line += ' ' + arg;

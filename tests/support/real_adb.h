@@ -17,6 +17,8 @@ public:
     // Each returns whether the emulator has done it.
     bool unplug() { return control(QStringLiteral("unplug")); }
     bool demand_authorisation() { return control(QStringLiteral("auth never")); }
+    // A phone of Android 6 or older, from the next connection on.
+    bool without_shell_protocol() { return control(QStringLiteral("protocol none")); }
     // How the phone answers a shell command line; `drop` makes it vanish while it runs.
     bool reply(const QString& command, const QString& out, const QString& err, int exit_status,
                bool drop = false);

@@ -100,8 +100,13 @@ void FakeAdb::on(const QStringList& args, const QList<Reply>& replies) {
     write_script();
 }
 
+void FakeAdb::phone_without_shell_protocol() {
+    without_shell_protocol = true;
+    write_script();
+}
+
 void FakeAdb::write_script() const {
-    QByteArray script;
+    QByteArray script = without_shell_protocol ? "phone without-shell-protocol\n" : "";
     for (const auto& [args, replies] : commands) {
         script += "command";
         for (const QString& arg : args)

@@ -45,6 +45,8 @@ public:
 
     void on(const QStringList& args, const QList<Reply>& replies);
     void remove_client(); // as if adb.exe had never been put there
+    // The phone is one of Android 6 or older: see fake_adb_main.cpp.
+    void phone_without_shell_protocol();
     static QString client_path();
     static QString file_path(const QString& name); // a file beside the client
     qint64 pipe_holder() const; // the background process's id, or 0 when none was started
@@ -54,6 +56,7 @@ public:
 private:
     void write_script() const;
     QList<QPair<QStringList, QList<Reply>>> commands;
+    bool without_shell_protocol = false;
 };
 
 struct Box {
