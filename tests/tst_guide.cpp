@@ -31,6 +31,8 @@ struct Situation {
 };
 
 const QString PHONE_ONLY = LISTING_READY;
+const QString DAEMON_STARTED = QStringLiteral("* daemon not running; starting now at tcp:5037\n"
+                                              "* daemon started successfully\n");
 const QString PHONE_AND_EMULATOR =
     QStringLiteral("List of devices attached\nR58M12AB3CD\tdevice\nemulator-5554\tdevice\n\n");
 
@@ -69,13 +71,26 @@ QList<Situation> situations() {
          with_settings(
              {{DEVICES, {{.out = PHONE_ONLY}}}, {ENABLE, {enabled}}, {INSTALL, {installed}}})},
         {QStringLiteral("server started"), true,
+         with_settings(
+             {{DEVICES, {{.out = PHONE_ONLY, .err = DAEMON_STARTED}, {.out = PHONE_ONLY}}},
+              {ENABLE, {enabled}},
+              {INSTALL, {installed}}})},
+        // The first press on a computer starts the client's server: its notices follow the
+        // listing.
+        {QStringLiteral("server started, no phone"), true,
+         with_settings(
+             {{DEVICES,
+               {{.out = LISTING_HEADING, .err = DAEMON_STARTED}, {.out = LISTING_HEADING}}}},
+             refused(QStringLiteral("adb: no devices/emulators found\n")))},
+        // An emulator's older client and ours end each other's server.
+        {QStringLiteral("another program's server"), true,
          with_settings({{DEVICES,
-                         {{.out = PHONE_ONLY,
-                           .err = QStringLiteral("* daemon not running; starting now at tcp:5037\n"
-                                                 "* daemon started successfully\n")},
-                          {.out = PHONE_ONLY}}},
-                        {ENABLE, {enabled}},
-                        {INSTALL, {installed}}})},
+                         {{.err = QStringLiteral("adb server version (39) doesn't match this "
+                                                 "client (41); killing...\n"
+                                                 "* failed to start daemon\n"
+                                                 "adb: cannot connect to daemon\n"),
+                           .code = 1}}}},
+                       refused(QStringLiteral("adb: cannot connect to daemon\n")))},
         {QStringLiteral("phone and emulator"), true,
          with_settings(
              {{DEVICES, {{.out = PHONE_AND_EMULATOR}}},
@@ -138,13 +153,16 @@ QList<Shown> press(const Situation& situation, const QString& button) {
     return shown;
 }
 
-// The guide's headings whose quotations speak of some situations only.
+// The guide's headings whose quotations and examples speak of some situations only.
 const QList<QPair<QString, QStringList>> HEADING_SITUATIONS{
-    {QStringLiteral("목록에 휴대폰이 없을 때"),
-     {QStringLiteral("no phone"), QStringLiteral("offline")}},
+    {QStringLiteral("\"ADB 연결 실패\" 창에 device로 끝나는 줄이 없을 때"),
+     {QStringLiteral("no phone"), QStringLiteral("offline"),
+      QStringLiteral("server started, no phone")}},
     {QStringLiteral("목록에 unauthorized가 나올 때"), {QStringLiteral("unauthorized")}},
-    {QStringLiteral("adb.exe를 찾지 못할 때"), {QStringLiteral("no client")}},
-    {QStringLiteral("휴대폰과 에뮬레이터가 함께 있을 때"), {QStringLiteral("phone and emulator")}},
+    {QStringLiteral("\"adb.exe 없음\"이나 \"adb.exe를 찾을 수 없습니다.\"가 나올 때"),
+     {QStringLiteral("no client")}},
+    {QStringLiteral("목록에 device로 끝나는 줄이 두 줄 이상일 때"),
+     {QStringLiteral("phone and emulator")}},
     {QStringLiteral("\"복구 취소\" 창이 나올 때"),
      {QStringLiteral("unplugged during the countdown"),
       QStringLiteral("unplugged after the first command")}},
@@ -153,7 +171,9 @@ const QList<QPair<QString, QStringList>> HEADING_SITUATIONS{
       QStringLiteral("Android 6 or older")}},
     {QStringLiteral("\"복구 완료\"인데 Play 스토어가 보이지 않을 때"),
      {QStringLiteral("phone ready")}},
-    {QStringLiteral("ADB 서버에 관한 글"), {QStringLiteral("server started")}},
+    {QStringLiteral("daemon이나 server가 든 영어 글이 나올 때"),
+     {QStringLiteral("server started"), QStringLiteral("server started, no phone"),
+      QStringLiteral("another program's server")}},
 };
 
 // Quoted texts that are not the program's, and whose they are. The installer's are also
@@ -164,10 +184,15 @@ const QList<QPair<QString, QString>> OTHERS_TEXTS{
     {QStringLiteral("이 컴퓨터에서 항상 허용"), QStringLiteral("phone")},
     {QStringLiteral("Play 스토어"), QStringLiteral("phone")},
     {QStringLiteral("Windows의 PC 보호"), QStringLiteral("Windows")},
+    {QStringLiteral("(응답 없음)"), QStringLiteral("Windows")},
+    {QStringLiteral("Qt6Core.dll이(가) 없어 코드 실행을 진행할 수 없습니다."),
+     QStringLiteral("Windows")},
     {QStringLiteral("SDK Platform-Tools for Windows"), QStringLiteral("Google's download page")},
     {QStringLiteral("Google USB Driver"), QStringLiteral("Google's download page")},
     {QStringLiteral("삼성 안드로이드 USB 드라이버"), QStringLiteral("Samsung's download page")},
     {QStringLiteral("플레이 스토어 복구 프로그램이 실행 중입니다."), INSTALLER},
+    {QStringLiteral("바탕 화면 바로 가기"), INSTALLER},
+    {QStringLiteral("사용법 보기"), INSTALLER},
 };
 
 // The installer's texts: its script's strings with its !define names put in, cut at its
@@ -210,18 +235,47 @@ QStringList buttons_named(const QString& text) {
     return named;
 }
 
-// The quotations of one paragraph, list item or heading, its lines joined by spaces.
-void read_block(const QString& block, int line, const QString& heading,
+// The display width of a line as a terminal or Notepad with a Korean font shows it: Hangul
+// and other wide characters take two columns.
+int columns(const QString& line) {
+    int width = 0;
+    for (const char32_t c : line.toUcs4()) {
+        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                          (c >= 0xFFE0 && c <= 0xFFE6);
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
+const int MAX_COLUMNS = 80;
+
+// The quotations of one paragraph, list item or heading, its lines joined by spaces. A
+// quotation, a section name or a button broken over two lines cannot be found with a
+// viewer's search.
+void read_block(const QStringList& block, int line, const QString& heading,
                 QList<Quotation>& quotations, QStringList& faults) {
-    if (block.count(u'"') % 2 != 0) {
+    const QString joined = block.join(u' ');
+    if (joined.count(u'"') % 2 != 0) {
         faults << QStringLiteral("line %1: a quotation mark without its pair").arg(line);
         return;
+    }
+    for (qsizetype i = 0; i < block.size(); ++i) {
+        const QString& text = block[i];
+        const QString at = QStringLiteral("line %1: ").arg(line + i);
+        if (text.count(u'"') % 2 != 0)
+            faults << at + QStringLiteral("a quotation broken over two lines");
+        if (text.count(u'\'') % 2 != 0)
+            faults << at + QStringLiteral("a section name broken over two lines");
+        if (text.count(u'[') != text.count(u']'))
+            faults << at + QStringLiteral("a button or menu name broken over two lines");
     }
     static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
     // Sentences are cut with the quotations masked, as these end in full stops of their own.
     QStringList texts;
-    QString masked = block;
-    for (const auto& match : quoted.globalMatch(block)) {
+    QString masked = joined;
+    for (const auto& match : quoted.globalMatch(joined)) {
         masked.replace(match.captured(0), QStringLiteral("\x01%1\x02").arg(texts.size()));
         texts << match.captured(1);
     }
@@ -234,12 +288,24 @@ void read_block(const QString& block, int line, const QString& heading,
     }
 }
 
+// An indented block, and the label on the line before it: "창에 나오는 글:" for texts a
+// screen shows, "입력할 명령:" for commands to type.
+const QString SCREEN_LABEL = QStringLiteral("창에 나오는 글:");
+const QString COMMAND_LABEL = QStringLiteral("입력할 명령:");
+struct Example {
+    int line = 0;
+    QString label;
+    QString heading;
+    QStringList lines;
+};
+
 // The guide as plain text that reads as Markdown: setext and "###" headings, paragraphs,
 // list items ("- ", "1) ") and indented blocks after a blank line (commands, examples),
 // whose double quotes are the shell's, not quotations.
 struct GuideText {
     QList<Quotation> quotations;
     QSet<QString> headings;
+    QList<Example> examples;
 };
 
 GuideText read_guide(const QString& guide, QStringList& faults) {
@@ -253,9 +319,10 @@ GuideText read_guide(const QString& guide, QStringList& faults) {
     QString heading;
     QStringList block;
     int block_line = 0;
+    QString last_prose_line;
     const auto flush = [&] {
         if (!block.isEmpty())
-            read_block(block.join(u' '), block_line, heading, read.quotations, faults);
+            read_block(block, block_line, heading, read.quotations, faults);
         block.clear();
     };
     bool after_blank = true;
@@ -270,11 +337,23 @@ GuideText read_guide(const QString& guide, QStringList& faults) {
             continue;
         }
         const bool setext = i + 1 < lines.size() && underline.match(lines[i + 1]).hasMatch();
-        if (in_example || (after_blank && line.startsWith(QStringLiteral("    ")) && !setext)) {
+        if (!in_example && after_blank && line.startsWith(QStringLiteral("    ")) && !setext) {
             in_example = true;
+            read.examples.append({number, last_prose_line, heading, {}});
+        }
+        if (in_example) { // a command may be wider than a line: it cannot be wrapped
+            read.examples.last().lines << line.simplified();
             continue;
         }
         after_blank = false;
+        last_prose_line = line.trimmed();
+        QString shown = line;
+        shown.replace(QStringLiteral("@PROJECT_VERSION@"), QStringLiteral(PROJECT_VERSION_TEXT));
+        if (columns(shown) > MAX_COLUMNS)
+            faults << QStringLiteral("line %1: %2 columns wide, more than %3")
+                          .arg(number)
+                          .arg(columns(shown))
+                          .arg(MAX_COLUMNS);
         if (setext || line.startsWith(u'#')) {
             flush();
             heading = line.startsWith(u'#') ? line.section(u' ', 1).trimmed() : line.trimmed();
@@ -295,6 +374,13 @@ GuideText read_guide(const QString& guide, QStringList& faults) {
     return read;
 }
 
+QStringList situations_of(const QString& heading) {
+    for (const auto& [known, names] : HEADING_SITUATIONS)
+        if (known == heading)
+            return names;
+    return {};
+}
+
 QString where(const Shown& shown) {
     return QStringLiteral("[%1] in \"%2\"").arg(shown.button, shown.situation);
 }
@@ -307,6 +393,35 @@ QStringList guide_faults(const QString& guide, const QList<Shown>& record,
     for (const auto& [heading, names] : HEADING_SITUATIONS)
         if (!read.headings.contains(heading))
             faults << QStringLiteral("no heading \"%1\", of which the check knows").arg(heading);
+
+    for (const Example& example : read.examples) {
+        if (example.label != SCREEN_LABEL && example.label != COMMAND_LABEL) {
+            faults << QStringLiteral(
+                          "line %1: an indented block without \"%2\" or \"%3\" before it")
+                          .arg(example.line)
+                          .arg(SCREEN_LABEL, COMMAND_LABEL);
+            continue;
+        }
+        if (example.label != SCREEN_LABEL)
+            continue;
+        const QStringList situations = situations_of(example.heading);
+        for (qsizetype i = 0; i < example.lines.size(); ++i) {
+            const QString& text = example.lines[i];
+            const bool shown = std::any_of(record.begin(), record.end(), [&](const Shown& entry) {
+                return entry.text.simplified() == text &&
+                       (situations.isEmpty() || situations.contains(entry.situation));
+            });
+            const bool others = std::any_of(OTHERS_TEXTS.begin(), OTHERS_TEXTS.end(),
+                                            [&](const auto& entry) { return entry.first == text; });
+            if (!shown && !others)
+                faults << QStringLiteral("line %1: \"%2\", a screen's text, is not shown%3")
+                              .arg(example.line + i)
+                              .arg(text,
+                                   situations.isEmpty()
+                                       ? QString()
+                                       : QStringLiteral(" under \"%1\"").arg(example.heading));
+        }
+    }
 
     for (const Quotation& quotation : read.quotations) {
         const QString& text = quotation.text;
@@ -327,10 +442,7 @@ QStringList guide_faults(const QString& guide, const QList<Shown>& record,
             continue;
         }
 
-        QStringList situations;
-        for (const auto& [heading, names] : HEADING_SITUATIONS)
-            if (heading == quotation.heading)
-                situations = names;
+        const QStringList situations = situations_of(quotation.heading);
         const auto shown_by = [&](const QString& button) {
             return std::any_of(shown.begin(), shown.end(), [&](const Shown& entry) {
                 return (button.isEmpty() || entry.button == button) &&
@@ -427,7 +539,8 @@ void GuideTest::false_quotations_are_found_data() {
     for (const auto& [heading, names] : HEADING_SITUATIONS)
         headings += QStringLiteral("### %1\n\n").arg(heading);
 
-    const QString no_client = QStringLiteral("### adb.exe를 찾지 못할 때\n\n");
+    const QString no_client =
+        QStringLiteral("### \"adb.exe 없음\"이나 \"adb.exe를 찾을 수 없습니다.\"가 나올 때\n\n");
     QTest::newRow("what the program shows, where it shows it")
         << headings + no_client +
                QStringLiteral("- [adb 연결]: \"ADB 연결 실패\" 창에 \"adb.exe 없음\"이 나옵니다.\n"
@@ -441,15 +554,17 @@ void GuideTest::false_quotations_are_found_data() {
         << true;
     QTest::newRow("a box that another button opens")
         << headings + no_client +
-               QStringLiteral("[adb 연결]을 누르면 \"ADB 오류\" 창이 \"adb.exe를 찾을 수\n"
+               QStringLiteral("[adb 연결]을 누르면 \"ADB 오류\" 창이\n\"adb.exe를 찾을 수 "
                               "없습니다.\"라고 알립니다.\n")
-        << QStringLiteral("line 19: \"ADB 오류\" is said to follow [adb 연결] under \"adb.exe를 "
-                          "찾지 못할 때\", but it is shown by [개발자옵션 종료] in \"no client\"")
+        << QStringLiteral("line 19: \"ADB 오류\" is said to follow [adb 연결] under \"\"adb.exe "
+                          "없음\"이나 \"adb.exe를 찾을 수 없습니다.\"가 나올 때\", but it is "
+                          "shown by [개발자옵션 종료] in \"no client\"")
         << true;
     QTest::newRow("a box that the situation does not bring")
         << headings + no_client + QStringLiteral("이때는 \"복구 오류\" 창이 나옵니다.\n")
-        << QStringLiteral("line 19: \"복구 오류\" is said to be shown under \"adb.exe를 찾지 "
-                          "못할 때\", but it is shown by [플레이스토어 복구] in \"phone and "
+        << QStringLiteral("line 19: \"복구 오류\" is said to be shown under \"\"adb.exe 없음\"이나 "
+                          "\"adb.exe를 찾을 수 없습니다.\"가 나올 때\", but it is shown by "
+                          "[플레이스토어 복구] in \"phone and "
                           "emulator\", [플레이스토어 복구] in \"no Play Store on the phone\", "
                           "[플레이스토어 복구] in \"Android 6 or older\"")
         << true;
@@ -468,13 +583,50 @@ void GuideTest::false_quotations_are_found_data() {
         << false;
     QTest::newRow("a heading the check knows of, renamed")
         << QStringLiteral("### ADB 서버 이야기\n")
-        << QStringLiteral("no heading \"ADB 서버에 관한 글\", of which the check knows") << true;
+        << QStringLiteral("no heading \"daemon이나 server가 든 영어 글이 나올 때\", of which the "
+                          "check knows")
+        << true;
     QTest::newRow("a quotation mark without its pair")
         << headings + QStringLiteral("\"ADB 연결 실패 창이 나옵니다.\n")
         << QStringLiteral("line 17: a quotation mark without its pair") << true;
     QTest::newRow("quotation marks in a command are the shell's")
-        << headings + QStringLiteral("다음을 입력합니다.\n\n    sudo adduser \"$USER\" plugdev\n")
+        << headings + QStringLiteral("입력할 명령:\n\n    sudo adduser \"$USER\" plugdev\n")
         << QString() << true;
+    QTest::newRow("a quotation broken over two lines")
+        << headings + QStringLiteral("[adb 연결]을 누르면 \"ADB 연결\n실패\" 창이 나옵니다.\n")
+        << QStringLiteral("line 17: a quotation broken over two lines") << true;
+    QTest::newRow("a section name broken over two lines")
+        << headings + QStringLiteral("아래 '받을\n파일'을 보세요.\n")
+        << QStringLiteral("line 17: a section name broken over two lines") << true;
+    QTest::newRow("a menu name broken over two lines")
+        << headings + QStringLiteral("[모두 압축\n풀기...]를 고릅니다.\n")
+        << QStringLiteral("line 17: a button or menu name broken over two lines") << true;
+    QTest::newRow("a line of Hangul wider than 80 columns")
+        << headings + QString(40, QChar(0xAC00)) + QStringLiteral("가나\n")
+        << QStringLiteral("line 17: 84 columns wide, more than 80") << true;
+    QTest::newRow("an indented command wider than 80 columns is kept whole")
+        << headings + QStringLiteral("입력할 명령:\n\n    ") + QString(100, u'x') + u'\n'
+        << QString() << true;
+    QTest::newRow("an indented block without its label")
+        << headings + QStringLiteral("다음을 입력합니다.\n\n    adb kill-server\n")
+        << QStringLiteral("line 19: an indented block without \"창에 나오는 글:\" or \"입력할 "
+                          "명령:\" before it")
+        << true;
+    const QString listing = QStringLiteral("창에 나오는 글:\n\n    List of devices attached\n");
+    const QString any_situation = QStringLiteral("### 예\n\n");
+    QTest::newRow("a listing the program shows")
+        << headings + any_situation + listing + QStringLiteral("    R58M12AB3CD    unauthorized\n")
+        << QString() << true;
+    QTest::newRow("a listing the program does not show")
+        << headings + any_situation + listing + QStringLiteral("    R58M12AB3CD    unauthorised\n")
+        << QStringLiteral("line 22: \"R58M12AB3CD unauthorised\", a screen's text, is not shown")
+        << true;
+    QTest::newRow("the first press's notices, in another situation")
+        << headings + QStringLiteral("### 목록에 unauthorized가 나올 때\n\n") + listing +
+               QStringLiteral("    * daemon started successfully\n")
+        << QStringLiteral("line 22: \"* daemon started successfully\", a screen's text, is not "
+                          "shown under \"목록에 unauthorized가 나올 때\"")
+        << true;
 }
 
 void GuideTest::false_quotations_are_found() {
