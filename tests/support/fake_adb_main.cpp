@@ -45,8 +45,9 @@ using Args = std::vector<std::string>;
 
 // Passed to the background process started for `hold_pipes_ms`, which logs nothing.
 const char* const HOLD_PIPES_FLAG = "--fake-adb-hold-pipes";
-// "--fake-adb-hold-file PATH MS": opens PATH without write sharing, as antivirus and backup
-// tools do for a moment, says "holding" and lets go after MS milliseconds (Windows only).
+// "--fake-adb-hold-file PATH MS [shared]": opens PATH without write sharing, as antivirus
+// and backup tools do for a moment, or with "shared" sharing reading, writing and deleting,
+// as an indexer does; says "holding" and lets go after MS milliseconds (Windows only).
 const char* const HOLD_FILE_FLAG = "--fake-adb-hold-file";
 // Appended to the server's arguments for a server that never answers (script line
 // "server wedged").
@@ -196,9 +197,11 @@ bool kill_server() {
     return true;
 }
 
-bool hold_file(const std::string& path, int hold_ms) {
-    HANDLE file = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+bool hold_file(const std::string& path, int hold_ms, bool shared) {
+    const DWORD sharing =
+        shared ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
+    HANDLE file =
+        CreateFileW(widen(path).c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     std::puts("holding");
@@ -279,7 +282,7 @@ void run_server(const std::string&, bool) {}
 bool kill_server() {
     return false;
 }
-bool hold_file(const std::string&, int) {
+bool hold_file(const std::string&, int, bool) {
     return false;
 }
 
@@ -508,8 +511,9 @@ int main(int argc, char* argv[]) {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(args[1])));
         return 0;
     }
-    if (args.size() == 3 && args[0] == HOLD_FILE_FLAG)
-        return hold_file(args[1], std::stoi(args[2])) ? 0 : 1;
+    if ((args.size() == 3 || args.size() == 4) && args[0] == HOLD_FILE_FLAG)
+        return hold_file(args[1], std::stoi(args[2]), args.size() == 4 && args[3] == "shared") ? 0
+                                                                                               : 1;
     binary_standard_streams();
 
     const std::string self = own_path();

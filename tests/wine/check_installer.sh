@@ -22,21 +22,37 @@
 # shortcut, and the key gives the new version; the program runs and answers "adb 연결";
 # uninstalling after that leaves nothing.
 #
-# Also, each of which changes nothing and exits with status 2: on Windows 7, and when an
-# earlier version's uninstaller refuses (fresh); over a server that never answers, whose
-# kill-server is ended after its time limit (upgrade). A file held for a moment, as
-# antivirus tools do, is waited out (fresh); a package without the ADB files leaves a
-# user's own adb.exe and its server alone (fresh).
+# Also, each of which changes nothing and exits with status 2: on Windows 7, 8 and 8.1; a
+# folder given with /D= that is a drive's root, relative, or too long for the package's
+# paths; another program's folder, whose uninstaller is not run; a program file held open
+# by another program, in a silent and in an interactive upgrade ([취소] in its box); an
+# upgrade on a disk too full for the new files, which puts the earlier release back; a
+# first install on a drive too small; an installer or uninstaller while another one runs,
+# and the two started together, which end whole or gone (fresh); over a server that never
+# answers, whose kill-server is ended after its time limit (upgrade). A file held for a
+# moment, as antivirus tools do, is waited out, and one held with full sharing is no file
+# in use; a truncated earlier uninstaller is installed over; an installation in another
+# folder is removed once the new one is whole; an uninstall that cannot remove everything
+# keeps the key and the shortcuts; a package without the ADB files leaves a user's own
+# adb.exe and its server alone (fresh). The release of the upgrade is signed, as releases
+# are, by a throwaway signer.
 #
 # read-only: as a plain user (when run as root, as the user nobody), for whom, unlike for
 # root, a read-only file cannot be opened for writing: a read-only program file in the
-# folder is no program in use, and an install over it replaces it.
+# folder is no program in use, and an install over it replaces it; a Programs folder the
+# user may not write gets nothing, no key and no shortcut, and exit status 2.
 # usage: check_installer.sh fresh BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh upgrade SOURCE_DIR VERSION FAKE_ADB STANDIN_DLL
 #        check_installer.sh read-only BUILD_DIR VERSION FAKE_ADB
 set -euo pipefail
 here=$(dirname "$0")
 mode=$1
+# The fresh check mounts small drives of its own: in a mount namespace, which ends with it.
+if [[ $mode == fresh && -z ${CHECK_INSTALLER_NAMESPACE:-} ]]; then
+    namespace=(unshare --mount --propagation private)
+    ((EUID == 0)) || namespace=(unshare --map-root-user --mount --propagation private)
+    CHECK_INSTALLER_NAMESPACE=1 exec "${namespace[@]}" bash "$0" "$@"
+fi
 if [[ $mode == read-only && $EUID == 0 ]]; then
     # The checks and the packages, copied where the plain user can read them.
     user_copy=$(mktemp -d /tmp/playstore-recovery-read-only.XXXXXX) # where nobody may go
@@ -110,7 +126,11 @@ upgrade)
     make_packages "$build" "$scratch/earlier" -D CPACK_PACKAGE_VERSION=0.9.0
     earlier_setup=$setup
     make_platform_tools ""
-    make_packages "$build" "$scratch/out"
+    # Signed, as releases are: the signing must not lose what the package defines.
+    . "$here/../packaging/test_signer.sh"
+    make_test_signer "$scratch/signer"
+    SIGN_PKCS12_FILE=$scratch/signer/publisher.p12 SIGN_PASSWORD_FILE=$scratch/signer/password \
+        make_packages "$build" "$scratch/out"
     cmp -s "$scratch/earlier/zip/adb.exe" "$scratch/out/zip/adb.exe" &&
         fail "the two releases carry the same adb.exe"
     echo "built two releases with the ADB client's files: 0.9.0 and $version"
@@ -217,6 +237,53 @@ refused() {
     [[ $(state "$dir") == "$before" ]] || fail "a silent install $what changed the installation"
 }
 
+# nothing_installed WHAT DIR: no folder DIR, no shortcut and no key.
+nothing_installed() {
+    [[ ! -e $2 ]] || fail "$1 left $(basename "$2") behind"
+    [[ ! -e $start_menu/$shortcut && ! -e $desktop_shortcut ]] || fail "$1 left a shortcut"
+    if wine reg query "$key" </dev/null >/dev/null 2>&1; then fail "$1 left the key"; fi
+    return 0
+}
+# refused_first WHAT [OPTION...]: a silent install onto a computer without the program,
+# which must exit with status 2 and install nothing anywhere.
+refused_first() {
+    local what=$1 status=0
+    shift
+    run_setup "$setup" "$@" || status=$?
+    ((status == 2)) || fail "a silent install $what exited with $status, not 2"
+    nothing_installed "a silent install $what" "$default_dir"
+}
+# hold_file PATH MS [shared]: the stand-in tool holds PATH for MS milliseconds, in the
+# background (holder); without sharing writes, as a viewer or antivirus scan does, or
+# sharing everything, as an indexer does.
+hold_file() {
+    rm -f "$scratch/holding"
+    wine "$fake_adb" --fake-adb-hold-file "$(winepath -w "$1")" "$2" ${3:+"$3"} \
+        </dev/null >"$scratch/holding" 2>/dev/null &
+    holder=$!
+    for _ in $(seq 100); do grep -qs holding "$scratch/holding" && break; sleep 0.1; done
+    grep -qs holding "$scratch/holding" || fail "the stand-in tool never held $1"
+}
+# uninstall_status DIR: a silent uninstall of DIR as the uninstaller runs itself (a copy
+# outside the folder, given the folder by _?=), for its exit status.
+uninstall_status() {
+    cp "$1/uninstall.exe" "$scratch/uninstall-copy.exe"
+    run_cmd "$scratch/uninstall-copy.exe" "/S _?=$(winepath -w "$1")"
+}
+# start_wizard: the installer as a user starts it, in the background (wizard), once its
+# first page shows.
+start_wizard() {
+    run_cmd "$setup" "" &
+    wizard=$!
+    wait_for_window '^플레이 스토어 복구 프로그램 설치$' 60 >/dev/null || fail "the installer's window never appeared"
+    sleep 1
+}
+# end_wizard: ends the installer's process that start_wizard started.
+end_wizard() {
+    kill $(wine_processes 'downloads.*-setup\.exe') 2>/dev/null || true
+    wait "$wizard" 2>/dev/null || true
+}
+
 # servers_end WHAT: the fake client's servers, ended, are gone within 5 s, and have let go
 # of their files, which they do a moment after their port.
 servers_end() {
@@ -234,6 +301,13 @@ if [[ $mode == read-only ]]; then
     check_installed "$default_dir" "$scratch/out" "$version"
     echo "as $(id -un): a read-only program file is no program in use; installing over it replaced it"
     uninstall "$default_dir"
+    # A Programs folder the user may not write, as an access-control list or Controlled
+    # Folder Access denies it: nothing, not even the key or a shortcut.
+    programs=$(dirname "$default_dir")
+    chmod a-w "$programs"
+    refused_first "into a Programs folder the user may not write"
+    chmod u+w "$programs"
+    echo "as $(id -un): a Programs folder the user may not write gets nothing, exit status 2"
     exit 0
 fi
 
@@ -272,36 +346,181 @@ if [[ $mode == fresh ]]; then
     echo "the desktop shortcut, asked for with /DESKTOP"
     uninstall "$korean_dir"
 
-    # On Windows 7, where Qt 6 does not run, nothing is installed.
-    winecfg -v win7 </dev/null >/dev/null 2>&1
-    status=0
-    run_setup "$setup" || status=$?
-    winecfg -v win10 </dev/null >/dev/null 2>&1
-    ((status == 2)) || fail "the installer on Windows 7 exited with $status, not 2"
-    [[ ! -e $default_dir && ! -e $start_menu/$shortcut ]] || fail "the installer installed on Windows 7"
-    if wine reg query "$key" </dev/null >/dev/null 2>&1; then fail "the installer wrote its key on Windows 7"; fi
-    echo "on Windows 7 the installer installs nothing and exits with 2"
+    # On Windows 7, 8 and 8.1, where Qt 6.4 does not run, nothing is installed.
+    for windows in win7 win8 win81; do
+        winecfg -v "$windows" </dev/null >/dev/null 2>&1
+        status=0
+        run_setup "$setup" || status=$?
+        winecfg -v win10 </dev/null >/dev/null 2>&1
+        ((status == 2)) || fail "the installer on $windows exited with $status, not 2"
+        nothing_installed "the installer on $windows" "$default_dir"
+    done
+    echo "on Windows 7, 8 and 8.1 the installer installs nothing and exits with 2"
+
+    # A folder NSIS would drop for the default one, or too long for the package's paths.
+    long_name=$(printf 'x%.0s' $(seq 190))
+    for folder in 'C:\' 'Programs\playstore-recovery' "C:\\$long_name"; do
+        refused_first "with /D=$folder" "/D=$folder"
+    done
+    [[ ! -e $WINEPREFIX/drive_c/$long_name ]] || fail "the installer made a folder too long"
+    echo "/D= a drive's root, a relative path or too long a path: nothing installed, exit status 2"
+    # The bound the installer puts on the folder leaves room for every file of the package,
+    # also while an earlier release waits aside.
+    longest=$(sed -n 's/^!define LONGEST_FILE_PATH \([0-9]*\)$/\1/p' \
+        "$here/../../packaging/windows/cpack/NSIS.template.in")
+    while IFS= read -r name; do
+        aside=".earlier-release\\${name//\//\\}"
+        ((${#aside} <= longest)) || fail "$aside is longer than the installer's bound, $longest"
+    done < <(file_names "$scratch/out/zip"; echo uninstall.exe)
+
+    # Another program's folder, with its own uninstaller (the fake client, which records
+    # every call beside its script): refused, and that uninstaller is not run.
+    other_dir=$user_dir/AppData/Local/Programs/another-program
+    mkdir -p "$other_dir"
+    cp "$fake_adb" "$other_dir/uninstall.exe"
+    : >"$other_dir/adb_script.txt"
+    echo "another program's file" >"$other_dir/readme.txt"
+    before=$(state "$other_dir")
+    refused_first "into another program's folder" "/D=$(winepath -w "$other_dir")"
+    [[ $(state "$other_dir") == "$before" ]] || fail "the installer changed another program's folder"
+    [[ ! -e $other_dir/adb_calls.txt ]] || fail "the installer ran another program's uninstaller"
+    rm -rf "$other_dir"
+    echo "another program's folder: refused, its uninstaller not run, nothing changed"
+
+    # A drive too small for a first install, and a disk too full for an upgrade: a drive
+    # of its own, a small tmpfs in this check's mount namespace.
+    drive=$scratch/drive
+    mkdir -p "$drive"
+    ln -sfn "$drive" "$WINEPREFIX/dosdevices/t:"
+    mount -t tmpfs -o size=8m tmpfs "$drive"
+    refused_first "onto a drive too small" '/D=T:\playstore-recovery'
+    [[ -z $(ls -A "$drive") ]] || fail "an install onto a drive too small left $(ls -A "$drive")"
+    umount "$drive"
+    mount -t tmpfs -o size=64m tmpfs "$drive"
+    run_setup "$setup" '/D=T:\playstore-recovery' || fail "installing onto the drive exited with $?"
+    dir=$drive/playstore-recovery
+    check_installed "$dir" "$scratch/out" "$version"
+    # Free room between what NSIS reckons the files need (kilobytes) and what the drive
+    # gives them (whole pages): its check passes, and a file of the new release fails.
+    reckoned=$(find "$scratch/out/zip" -type f -printf '%s\n' | awk '{ s += int(($1 + 1023) / 1024) } END { print s }')
+    taken=$(find "$dir" -type f -printf '%s\n' | awk '{ s += int(($1 + 4095) / 4096) * 4 } END { print s }')
+    free=$(df -k --output=avail "$drive" | tail -1)
+    fallocate -l $(((free - (reckoned + taken) / 2) * 1024)) "$drive/filler"
+    touch -d '2001-01-01' "$dir"
+    refused "on a disk too full for the new files" "$setup"
+    [[ $(stat -c %Y "$dir") != $(date -d 2001-01-01 +%s) ]] ||
+        fail "the installer refused before putting the earlier release aside: the put-back was not tried"
+    [[ ! -e $dir/.earlier-release ]] || fail "the earlier release was left aside"
+    rm "$drive/filler"
+    uninstall "$dir"
+    umount "$drive"
+    rm "$WINEPREFIX/dosdevices/t:"
+    echo "a drive too small: nothing installed; a disk too full for an upgrade: the earlier release put back whole, exit status 2"
 
     dir=$default_dir
     run_setup "$setup" || fail "installing into the default folder again exited with $?"
-    # An earlier version's uninstaller that refuses: here the fake client, which has no
-    # answer for "/S _?=…" and exits with 99.
-    cp "$dir/uninstall.exe" "$scratch/uninstall.exe"
-    cp "$fake_adb" "$dir/uninstall.exe"
-    refused "over an earlier version whose uninstaller refuses" "$setup"
-    cp "$scratch/uninstall.exe" "$dir/uninstall.exe"
-    echo "an earlier uninstaller that refuses: the installer changes nothing and exits with 2"
+    # An earlier uninstaller that a quarantine cut short: never run, installed over.
+    head -c 4096 "$dir/uninstall.exe" >"$scratch/truncated.exe"
+    cp "$scratch/truncated.exe" "$dir/uninstall.exe"
+    run_setup "$setup" || fail "installing over a truncated uninstaller exited with $?"
+    check_installed "$dir" "$scratch/out" "$version"
+    echo "a truncated earlier uninstaller: installed over, whole"
 
     # A file held for a moment, as antivirus and backup tools do, is not a running program.
-    wine "$fake_adb" --fake-adb-hold-file "$(winepath -w "$dir/playstore_recovery.exe")" 1500 \
-        </dev/null >"$scratch/holding" 2>/dev/null &
-    holder=$!
-    for _ in $(seq 100); do grep -q holding "$scratch/holding" && break; sleep 0.1; done
-    grep -q holding "$scratch/holding" || fail "the stand-in tool never held the program file"
+    hold_file "$dir/playstore_recovery.exe" 1500
     run_setup "$setup" || fail "installing while a tool held the program file for a moment exited with $?"
     wait "$holder"
     check_installed "$dir" "$scratch/out" "$version"
     echo "a program file held for a moment is waited out"
+    # Held sharing everything, as an indexer holds it, a file can be replaced: not in use.
+    hold_file "$dir/Qt6Core.dll" 5000 shared
+    run_setup "$setup" || fail "installing while an indexer held a file exited with $?"
+    wait "$holder"
+    check_installed "$dir" "$scratch/out" "$version"
+    echo "a file held with full sharing is no file in use"
+    # Held without sharing writes, as a viewer holds it: a silent install refuses, and the
+    # wizard asks; [취소] there ends it, nothing changed.
+    hold_file "$dir/platforms/qwindows.dll" 40000
+    refused "while a viewer held a file" "$setup"
+    before=$(state "$dir")
+    start_wizard
+    for _ in 1 2 3; do xdotool key Return; sleep 1.5; done # [다음], [다음], [설치]
+    status=
+    for _ in $(seq 15); do
+        kill -0 "$wizard" 2>/dev/null || break
+        xdotool key Escape # [취소] of the box, once it shows
+        sleep 2
+    done
+    kill -0 "$wizard" 2>/dev/null && fail "the wizard did not end at [취소] of its box"
+    status=0
+    wait "$wizard" || status=$?
+    ((status == 2)) || fail "the wizard ended at [취소] with $status, not 2"
+    [[ $(state "$dir") == "$before" ]] || fail "the wizard changed the installation before [취소]"
+    kill "$holder" 2>/dev/null || true
+    kill $(wine_processes 'fake-adb-hold-file') 2>/dev/null || true
+    wait "$holder" 2>/dev/null || true
+    echo "a file held by another program: a silent install refuses; the wizard's box, [취소], exit status 2, nothing changed"
+
+    # One at a time: with the wizard open, a silent installer and uninstaller refuse.
+    start_wizard
+    refused "while the wizard was open" "$setup"
+    before=$(state "$dir")
+    status=0
+    uninstall_status "$dir" || status=$?
+    ((status == 2)) || fail "a silent uninstall while the wizard was open exited with $status, not 2"
+    [[ $(state "$dir") == "$before" ]] || fail "a silent uninstall while the wizard was open changed the installation"
+    end_wizard
+    echo "while the wizard is open, another installer or uninstaller changes nothing and exits with 2"
+    # Started together, an installer and an uninstaller end with the program whole or gone.
+    for round in 1 2 3; do
+        run_setup "$setup" || fail "installing before round $round exited with $?"
+        cp "$dir/uninstall.exe" "$scratch/uninstall-together.exe"
+        (
+            status=0
+            run_setup "$setup" || status=$?
+            echo "$status" >"$scratch/install.status"
+        ) &
+        installing=$!
+        status=0
+        run_cmd "$scratch/uninstall-together.exe" "/S _?=$(winepath -w "$dir")" || status=$?
+        wait "$installing"
+        installed=$(cat "$scratch/install.status")
+        if [[ -e $dir ]]; then
+            ((status != 0 || installed == 0)) || fail "round $round: uninstalled (0), refused install ($installed), yet the folder is there"
+            check_installed "$dir" "$scratch/out" "$version"
+        else
+            ((status == 0)) || fail "round $round: the uninstaller exited with $status, yet the folder is gone"
+            nothing_installed "round $round" "$dir"
+        fi
+        echo "round $round: installer $installed, uninstaller $status: $([[ -e $dir ]] && echo whole || echo gone)"
+    done
+    run_setup "$setup" || fail "installing after the rounds exited with $?"
+
+    # An uninstall that cannot remove everything (a file of the user's in the folder)
+    # keeps the key and the shortcuts, so that the program stays listed, and exits with 2.
+    echo "the user's own notes" >"$dir/메모.txt"
+    status=0
+    uninstall_status "$dir" || status=$?
+    ((status == 2)) || fail "an uninstall that left a file exited with $status, not 2"
+    [[ -f $dir/메모.txt && ! -e $dir/playstore_recovery.exe ]] || fail "the uninstall did not remove the program, or removed the user's file"
+    [[ -f $start_menu/$shortcut ]] || fail "an uninstall that left a file removed the shortcut"
+    wine reg query "$key" </dev/null >/dev/null 2>&1 || fail "an uninstall that left a file removed the key"
+    rm "$dir/메모.txt"
+    run_setup "$setup" || fail "installing after an unfinished uninstall exited with $?"
+    check_installed "$dir" "$scratch/out" "$version"
+    echo "an uninstall that leaves a file keeps the key and the shortcut, exit status 2"
+
+    # The program installed elsewhere: the earlier folder goes once the new one is whole.
+    run_setup "$setup" "/D=$(winepath -w "$korean_dir")" || fail "installing into a second folder exited with $?"
+    check_installed "$korean_dir" "$scratch/out" "$version"
+    [[ ! -e $dir ]] || fail "the installation in the earlier folder was left behind"
+    run_setup "$setup" || fail "installing back into the default folder exited with $?"
+    [[ $(registry_value InstallLocation) == "$(winepath -w "$korean_dir")" ]] ||
+        fail "without /D=, the installer did not upgrade the installation where it is"
+    check_installed "$korean_dir" "$scratch/out" "$version"
+    uninstall "$korean_dir"
+    run_setup "$setup" || fail "installing into the default folder exited with $?"
+    echo "an installation in another folder is removed once the new one is whole; without /D=, it is upgraded where it is"
 
     # A user's own ADB client in the folder, with its server running: this package has no
     # ADB files, and leaves both alone.
@@ -353,6 +572,8 @@ refusal=$!
 for _ in $(seq 1200); do kill -0 "$refusal" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$refusal" 2>/dev/null && fail "a silent install over a server that never answers had not returned after 120 s"
 wait "$refusal" || exit 1
+# 10 s for kill-server, 15 s for the files, the retries: a longer wait is a broken bound.
+((SECONDS - started <= 45)) || fail "a silent install over a server that never answers took $((SECONDS - started)) s, more than 45"
 echo "over a server that never answers: nothing changed, status 2, after $((SECONDS - started)) s"
 [[ -z $(wine_processes 'adb\.exe"? kill-server') ]] || fail "the installer left its kill-server running"
 kill $wedged
