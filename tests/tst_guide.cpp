@@ -191,6 +191,11 @@ const QList<QPair<QString, QString>> OTHERS_TEXTS{
     {QStringLiteral("Google USB Driver"), QStringLiteral("Google's download page")},
     {QStringLiteral("삼성 안드로이드 USB 드라이버"), QStringLiteral("Samsung's download page")},
     {QStringLiteral("플레이 스토어 복구 프로그램이 실행 중입니다."), INSTALLER},
+    {QStringLiteral("다른 프로그램이 이 폴더의 파일을 사용 중입니다."), INSTALLER},
+    {QStringLiteral("[작업 끝내기]를 누른 뒤 [다시 시도]를 누르세요."), INSTALLER},
+    {QStringLiteral("이 폴더에는 다른 프로그램이나 파일이 있어서"), INSTALLER},
+    {QStringLiteral("이미 진행 중입니다."), INSTALLER},
+    {QStringLiteral("프로그램 폴더에 다음이 남아 있어서"), INSTALLER},
     {QStringLiteral("바탕 화면 바로 가기"), INSTALLER},
     {QStringLiteral("사용법 보기"), INSTALLER},
 };
@@ -592,6 +597,30 @@ void GuideTest::false_quotations_are_found_data() {
     QTest::newRow("quotation marks in a command are the shell's")
         << headings + QStringLiteral("입력할 명령:\n\n    sudo adduser \"$USER\" plugdev\n")
         << QString() << true;
+    QTest::newRow("a part of a text the program shows")
+        << headings + QStringLiteral("[adb 연결]을 누르면 \"ADB 연결 실\" 창이 나옵니다.\n")
+        << QStringLiteral(
+               "line 17: \"ADB 연결 실\" is not shown by the program, nor another's text")
+        << true;
+    const QString cancelled = QStringLiteral("### \"복구 취소\" 창이 나올 때\n\n");
+    QTest::newRow("a sentence naming two buttons, of which one shows it")
+        << headings + cancelled +
+               QStringLiteral("[플레이스토어 복구]나 [adb 연결]을 누르면 \"복구 취소\" 창이 "
+                              "나옵니다.\n")
+        << QStringLiteral("line 19: \"복구 취소\" is said to follow [adb 연결] under \"\"복구 "
+                          "취소\" 창이 나올 때\", but it is shown by [플레이스토어 복구] in "
+                          "\"unplugged during the countdown\", [플레이스토어 복구] in "
+                          "\"unplugged after the first command\"")
+        << true;
+    QTest::newRow("the button that shows it, in another situation than the heading's")
+        << headings + no_client +
+               QStringLiteral("[플레이스토어 복구]를 누르면 \"복구 오류\" 창이 나옵니다.\n")
+        << QStringLiteral("line 19: \"복구 오류\" is said to follow [플레이스토어 복구] under "
+                          "\"\"adb.exe 없음\"이나 \"adb.exe를 찾을 수 없습니다.\"가 나올 때\", "
+                          "but it is shown by [플레이스토어 복구] in \"phone and emulator\", "
+                          "[플레이스토어 복구] in \"no Play Store on the phone\", [플레이스토어 "
+                          "복구] in \"Android 6 or older\"")
+        << true;
     QTest::newRow("a quotation broken over two lines")
         << headings + QStringLiteral("[adb 연결]을 누르면 \"ADB 연결\n실패\" 창이 나옵니다.\n")
         << QStringLiteral("line 17: a quotation broken over two lines") << true;

@@ -180,6 +180,14 @@ grep -q "WARNING: AdbWinUsbApi.dll .* no Authenticode signature" notices.err ||
 cmp -s <(tr -d '\r' <notices/adb-files.txt | sed '1s/^\xef\xbb\xbf//') notices.out ||
     fail "the build's output does not show the record"
 echo "adb-files.txt: adb.exe's signature verified, a self-made 'Google LLC' not, an unsigned DLL; warnings for both"
+# The same record whichever osslsigncode makes it: Debian 12's 2.5 has no -ignore-crl,
+# its backports' 2.9 does.
+if [[ -n $other_dir ]]; then
+    write_notices notices-other "$scratch/ca.pem" env PATH="$other_dir:$PATH"
+    cmp -s notices/adb-files.txt notices-other/adb-files.txt ||
+        fail "adb-files.txt differs when osslsigncode $other_version makes it:"$'\n'"$(diff <(tr -d '\r' <notices/adb-files.txt) <(tr -d '\r' <notices-other/adb-files.txt))"
+    echo "adb-files.txt is the same made with osslsigncode $installed_version and $other_version"
+fi
 
 # A certificate that names a revocation list at an address no one answers: the record is
 # the same with the network and without it (a namespace of its own), says verified, and
