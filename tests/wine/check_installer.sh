@@ -48,11 +48,16 @@ set -euo pipefail
 here=$(dirname "$0")
 mode=$1
 # The fresh check mounts small drives of its own: in a mount namespace, which ends with it.
+# Its mounts are made private there (private_mounts), not at its start: in a chroot the
+# root is no mount point, and unshare could not change its propagation.
 if [[ $mode == fresh && -z ${CHECK_INSTALLER_NAMESPACE:-} ]]; then
-    namespace=(unshare --mount --propagation private)
-    ((EUID == 0)) || namespace=(unshare --map-root-user --mount --propagation private)
-    CHECK_INSTALLER_NAMESPACE=1 exec "${namespace[@]}" bash "$0" "$@"
+    as_root=()
+    ((EUID == 0)) || as_root=(--map-root-user)
+    CHECK_INSTALLER_NAMESPACE=1 exec unshare "${as_root[@]}" --mount --propagation unchanged \
+        bash "$0" "$@"
 fi
+# private_mounts DIR: whether mounts under DIR stay in this namespace, never seen outside.
+private_mounts() { mount --make-rprivate "$(findmnt -n -o TARGET -T "$1")" 2>/dev/null; }
 if [[ $mode == read-only && $EUID == 0 ]]; then
     # The checks and the packages, copied where the plain user can read them.
     user_copy=$(mktemp -d /tmp/playstore-recovery-read-only.XXXXXX) # where nobody may go
@@ -390,32 +395,36 @@ if [[ $mode == fresh ]]; then
     # A drive too small for a first install, and a disk too full for an upgrade: a drive
     # of its own, a small tmpfs in this check's mount namespace.
     drive=$scratch/drive
-    mkdir -p "$drive"
-    ln -sfn "$drive" "$WINEPREFIX/dosdevices/t:"
-    mount -t tmpfs -o size=8m tmpfs "$drive"
-    refused_first "onto a drive too small" '/D=T:\playstore-recovery'
-    [[ -z $(ls -A "$drive") ]] || fail "an install onto a drive too small left $(ls -A "$drive")"
-    umount "$drive"
-    mount -t tmpfs -o size=64m tmpfs "$drive"
-    run_setup "$setup" '/D=T:\playstore-recovery' || fail "installing onto the drive exited with $?"
-    dir=$drive/playstore-recovery
-    check_installed "$dir" "$scratch/out" "$version"
-    # Free room between what NSIS reckons the files need (kilobytes) and what the drive
-    # gives them (whole pages): its check passes, and a file of the new release fails.
-    reckoned=$(find "$scratch/out/zip" -type f -printf '%s\n' | awk '{ s += int(($1 + 1023) / 1024) } END { print s }')
-    taken=$(find "$dir" -type f -printf '%s\n' | awk '{ s += int(($1 + 4095) / 4096) * 4 } END { print s }')
-    free=$(df -k --output=avail "$drive" | tail -1)
-    fallocate -l $(((free - (reckoned + taken) / 2) * 1024)) "$drive/filler"
-    touch -d '2001-01-01' "$dir"
-    refused "on a disk too full for the new files" "$setup"
-    [[ $(stat -c %Y "$dir") != $(date -d 2001-01-01 +%s) ]] ||
-        fail "the installer refused before putting the earlier release aside: the put-back was not tried"
-    [[ ! -e $dir/.earlier-release ]] || fail "the earlier release was left aside"
-    rm "$drive/filler"
-    uninstall "$dir"
-    umount "$drive"
-    rm "$WINEPREFIX/dosdevices/t:"
-    echo "a drive too small: nothing installed; a disk too full for an upgrade: the earlier release put back whole, exit status 2"
+    if ! private_mounts "$scratch"; then
+        echo "NOT CHECKED: a drive too small, a disk too full: no mount of $scratch can be made private here"
+    else
+        mkdir -p "$drive"
+        ln -sfn "$drive" "$WINEPREFIX/dosdevices/t:"
+        mount -t tmpfs -o size=8m tmpfs "$drive"
+        refused_first "onto a drive too small" '/D=T:\playstore-recovery'
+        [[ -z $(ls -A "$drive") ]] || fail "an install onto a drive too small left $(ls -A "$drive")"
+        umount "$drive"
+        mount -t tmpfs -o size=64m tmpfs "$drive"
+        run_setup "$setup" '/D=T:\playstore-recovery' || fail "installing onto the drive exited with $?"
+        dir=$drive/playstore-recovery
+        check_installed "$dir" "$scratch/out" "$version"
+        # Free room between what NSIS reckons the files need (kilobytes) and what the drive
+        # gives them (whole pages): its check passes, and a file of the new release fails.
+        reckoned=$(find "$scratch/out/zip" -type f -printf '%s\n' | awk '{ s += int(($1 + 1023) / 1024) } END { print s }')
+        taken=$(find "$dir" -type f -printf '%s\n' | awk '{ s += int(($1 + 4095) / 4096) * 4 } END { print s }')
+        free=$(df -k --output=avail "$drive" | tail -1)
+        fallocate -l $(((free - (reckoned + taken) / 2) * 1024)) "$drive/filler"
+        touch -d '2001-01-01' "$dir"
+        refused "on a disk too full for the new files" "$setup"
+        [[ $(stat -c %Y "$dir") != $(date -d 2001-01-01 +%s) ]] ||
+            fail "the installer refused before putting the earlier release aside: the put-back was not tried"
+        [[ ! -e $dir/.earlier-release ]] || fail "the earlier release was left aside"
+        rm "$drive/filler"
+        uninstall "$dir"
+        umount "$drive"
+        rm "$WINEPREFIX/dosdevices/t:"
+        echo "a drive too small: nothing installed; a disk too full for an upgrade: the earlier release put back whole, exit status 2"
+    fi
 
     dir=$default_dir
     run_setup "$setup" || fail "installing into the default folder again exited with $?"
