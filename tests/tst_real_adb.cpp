@@ -50,8 +50,6 @@ private slots:
     void developer_options_off();
     void old_phone_restore_data();
     void old_phone_restore();
-    void old_phone_developer_options_data();
-    void old_phone_developer_options();
 };
 
 void RealAdbTest::first_listing_starts_the_server() {
@@ -199,8 +197,11 @@ void RealAdbTest::unplugged_during_the_countdown() {
     QVERIFY(phone.commands().isEmpty());
 }
 
+// With the shell protocol and, for a phone of Android 6 or older, without it: there the
+// client exits 0 whatever the phone did, and the phone's own status is reported.
 void RealAdbTest::developer_options_off_data() {
     QTest::addColumn<bool>("phone_attached");
+    QTest::addColumn<bool>("shell_protocol");
     QTest::addColumn<int>("usb_debugging_status");
     QTest::addColumn<QString>("status");
     QTest::addColumn<Box>("box");
@@ -208,25 +209,32 @@ void RealAdbTest::developer_options_off_data() {
     const QString none = QStringLiteral("출력 없음");
     const QString refusal = refusal_text();
     const QString no_device = QStringLiteral("error: no devices/emulators found");
-    QTest::newRow("both written") << true << 0 << QStringLiteral("개발자 옵션 종료 완료")
-                                  << Box{BoxKind::Information, QStringLiteral("완료"),
-                                         developer_options_report(0, none, 0, none)};
-    QTest::newRow("usb debugging refused") << true << 255 << QStringLiteral("개발자 옵션 종료 오류")
-                                           << Box{BoxKind::Error, QStringLiteral("오류"),
-                                                  developer_options_report(0, none, 255, refusal)};
-    QTest::newRow("no phone") << false << 0 << QStringLiteral("개발자 옵션 종료 오류")
+    const Box written{BoxKind::Information, QStringLiteral("완료"),
+                      developer_options_report(0, none, 0, none)};
+    const Box refused{BoxKind::Error, QStringLiteral("오류"),
+                      developer_options_report(0, none, 255, refusal)};
+    const QString done = QStringLiteral("개발자 옵션 종료 완료");
+    const QString failed = QStringLiteral("개발자 옵션 종료 오류");
+    QTest::newRow("both written") << true << true << 0 << done << written;
+    QTest::newRow("usb debugging refused") << true << true << 255 << failed << refused;
+    QTest::newRow("no phone") << false << true << 0 << failed
                               << Box{BoxKind::Error, QStringLiteral("오류"),
                                      developer_options_report(1, no_device, 1, no_device)};
+    QTest::newRow("old phone, both written") << true << false << 0 << done << written;
+    QTest::newRow("old phone, usb debugging refused") << true << false << 255 << failed << refused;
 }
 
 void RealAdbTest::developer_options_off() {
     QFETCH(bool, phone_attached);
+    QFETCH(bool, shell_protocol);
     QFETCH(int, usb_debugging_status);
     QFETCH(QString, status);
     QFETCH(Box, box);
     RealAdb adb;
     adb.start_server();
     DeviceEmulator phone;
+    if (!shell_protocol)
+        QVERIFY(phone.without_shell_protocol());
     if (usb_debugging_status != 0)
         QVERIFY(phone.reply(USB_DEBUGGING_LINE, QString(), refusal_text() + u'\n',
                             usb_debugging_status));
@@ -238,8 +246,10 @@ void RealAdbTest::developer_options_off() {
     QTest::mouseClick(window.app.btn_dev_option, Qt::LeftButton);
     QCOMPARE(window.app.status->text(), status);
     QCOMPARE(boxes.boxes, QList<Box>{box});
-    const QStringList expected_commands =
-        phone_attached ? QStringList{DEVELOPER_OPTIONS_LINE, USB_DEBUGGING_LINE} : QStringList();
+    QStringList expected_commands;
+    if (phone_attached)
+        for (const QString& line : {DEVELOPER_OPTIONS_LINE, USB_DEBUGGING_LINE})
+            expected_commands << (shell_protocol ? line : with_status(line));
     QCOMPARE(phone.commands(), expected_commands);
 }
 
@@ -282,42 +292,6 @@ void RealAdbTest::old_phone_restore() {
     QCOMPARE(boxes.boxes.first().title, title);
     QCOMPARE(phone.commands().mid(1), // after the client's own call above
              (QStringList{with_status(ENABLE_LINE), with_status(INSTALL_LINE)}));
-}
-
-void RealAdbTest::old_phone_developer_options_data() {
-    QTest::addColumn<int>("usb_debugging_status");
-    QTest::addColumn<QString>("status");
-    QTest::addColumn<Box>("box");
-    const QString none = QStringLiteral("출력 없음");
-    QTest::newRow("both written") << 0 << QStringLiteral("개발자 옵션 종료 완료")
-                                  << Box{BoxKind::Information, QStringLiteral("완료"),
-                                         developer_options_report(0, none, 0, none)};
-    QTest::newRow("usb debugging refused")
-        << 255 << QStringLiteral("개발자 옵션 종료 오류")
-        << Box{BoxKind::Error, QStringLiteral("오류"),
-               developer_options_report(0, none, 255, refusal_text())};
-}
-
-void RealAdbTest::old_phone_developer_options() {
-    QFETCH(int, usb_debugging_status);
-    QFETCH(QString, status);
-    QFETCH(Box, box);
-    RealAdb adb;
-    adb.start_server();
-    DeviceEmulator phone;
-    QVERIFY(phone.without_shell_protocol());
-    if (usb_debugging_status != 0)
-        QVERIFY(phone.reply(USB_DEBUGGING_LINE, QString(), refusal_text() + u'\n',
-                            usb_debugging_status));
-    QVERIFY(adb.connect(phone, "device"));
-    AppWindow window;
-    BoxRecorder boxes;
-
-    QTest::mouseClick(window.app.btn_dev_option, Qt::LeftButton);
-    QCOMPARE(boxes.boxes, QList<Box>{box});
-    QCOMPARE(window.app.status->text(), status);
-    QCOMPARE(phone.commands(),
-             (QStringList{with_status(DEVELOPER_OPTIONS_LINE), with_status(USB_DEBUGGING_LINE)}));
 }
 
 QTEST_MAIN(RealAdbTest)

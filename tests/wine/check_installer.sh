@@ -597,11 +597,9 @@ echo "0.9.0 installed with the desktop shortcut, used: its ADB server holds the 
 
 # The window open: nothing changes, and a silent run says so.
 refused "over the open program" "$setup"
-# The uninstaller as it runs itself: a copy outside the folder, given the folder by _?=.
 before=$(state "$dir")
-cp "$korean_dir/uninstall.exe" "$scratch/uninstall-copy.exe"
 status=0
-run_cmd "$scratch/uninstall-copy.exe" "/S _?=$(winepath -w "$korean_dir")" || status=$?
+uninstall_status "$dir" || status=$?
 ((status == 2)) || fail "a silent uninstall with the program open exited with $status, not 2"
 [[ $(state "$dir") == "$before" ]] || fail "a silent uninstall with the program open changed the installation"
 echo "with the window open, a silent install or uninstall changes nothing and exits with 2"
