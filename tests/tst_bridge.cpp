@@ -238,13 +238,18 @@ void BridgeTest::shell_status_data() {
     QTest::newRow("not at the end") << QStringLiteral("PLAYSTORE_RECOVERY_STATUS=0\nmore") << -1
                                     << QStringLiteral("PLAYSTORE_RECOVERY_STATUS=0\nmore");
     QTest::newRow("nothing") << QString() << -1 << QString();
+    QTest::newRow("an old phone's lines end in CR LF")
+        << QStringLiteral("Package com.android.vending new state: enabled\r\n"
+                          "PLAYSTORE_RECOVERY_STATUS=0\r\n")
+        << 0 << QStringLiteral("Package com.android.vending new state: enabled\n");
 }
 
+// `out` as the client writes it, read as the bridge reads it.
 void BridgeTest::shell_status() {
     QFETCH(QString, out);
     QFETCH(int, status);
     QFETCH(QString, output);
-    const ShellStatus shell = take_shell_status(out);
+    const ShellStatus shell = take_shell_status(decode_output(out.toUtf8()));
     QCOMPARE(shell.status, status);
     QCOMPARE(shell.output, output);
 }

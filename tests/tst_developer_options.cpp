@@ -97,42 +97,61 @@ void DeveloperOptionsTest::close_developer_options() {
 // Where the client cannot tell the phone's status (Android 6 and older, or no answer to
 // "features"), the phone's shell prints it after the command, and the report shows it.
 void DeveloperOptionsTest::without_shell_protocol_data() {
-    QTest::addColumn<bool>("features_answered"); // false: as without a phone
+    QTest::addColumn<bool>("old_phone"); // false: "features" answered by `features`
+    QTest::addColumn<Reply>("features");
     QTest::addColumn<Reply>("first");
     QTest::addColumn<Reply>("second");
     QTest::addColumn<Box>("box");
 
     const QString refusal = QStringLiteral("Security exception: Permission denial");
-    QTest::newRow("both written") << true << Reply{} << Reply{}
+    const auto error = [](const QString& body) {
+        return Box{BoxKind::Error, QStringLiteral("오류"), body};
+    };
+    QTest::newRow("both written") << true << Reply{} << Reply{} << Reply{}
                                   << Box{BoxKind::Information, QStringLiteral("완료"),
                                          developer_options_report(0, NO_OUTPUT, 0, NO_OUTPUT)};
     QTest::newRow("usb debugging refused")
-        << true << Reply{} << Reply{.err = refusal + u'\n', .code = 255}
-        << Box{BoxKind::Error, QStringLiteral("오류"),
-               developer_options_report(0, NO_OUTPUT, 255, refusal)};
+        << true << Reply{} << Reply{} << Reply{.err = refusal + u'\n', .code = 255}
+        << error(developer_options_report(0, NO_OUTPUT, 255, refusal));
     QTest::newRow("refusal text without a line end")
-        << true << Reply{.out = refusal, .code = 1} << Reply{}
-        << Box{BoxKind::Error, QStringLiteral("오류"),
-               developer_options_report(1, refusal, 0, NO_OUTPUT)};
+        << true << Reply{} << Reply{.out = refusal, .code = 1} << Reply{}
+        << error(developer_options_report(1, refusal, 0, NO_OUTPUT));
+    // The client exits 0, and no status comes back: not a setting written.
+    QTest::newRow("the phone leaves while usb debugging is written")
+        << true << Reply{} << Reply{} << Reply{.phone_leaves = true}
+        << error(developer_options_report(0, NO_OUTPUT, 1, NO_OUTPUT));
+    QTest::newRow("the phone leaves while both are written, old lines ending in CR LF")
+        << true << Reply{}
+        << Reply{.out = QStringLiteral("settings: writing\r\n"), .phone_leaves = true}
+        << Reply{.phone_leaves = true}
+        << error(developer_options_report(1, QStringLiteral("settings: writing"), 1, NO_OUTPUT));
     QTest::newRow("no phone") << false << Reply{.err = NO_DEVICE + u'\n', .code = 1}
                               << Reply{.err = NO_DEVICE + u'\n', .code = 1}
-                              << Box{BoxKind::Error, QStringLiteral("오류"),
-                                     developer_options_report(1, NO_DEVICE, 1, NO_DEVICE)};
+                              << Reply{.err = NO_DEVICE + u'\n', .code = 1}
+                              << error(developer_options_report(1, NO_DEVICE, 1, NO_DEVICE));
+    // A phone of today, whose features the server did not give this once: its shell keeps
+    // the two streams apart, and the reason for a refusal comes on the second.
+    QTest::newRow("features unanswered, the refusal on the error stream")
+        << false << Reply{.err = QStringLiteral("error: closed\n"), .code = 1}
+        << Reply{.out = QStringLiteral("PLAYSTORE_RECOVERY_STATUS=0\n")}
+        << Reply{.out = QStringLiteral("PLAYSTORE_RECOVERY_STATUS=255\n"), .err = refusal + u'\n'}
+        << error(developer_options_report(0, NO_OUTPUT, 255, refusal));
 }
 
 void DeveloperOptionsTest::without_shell_protocol() {
-    QFETCH(bool, features_answered);
+    QFETCH(bool, old_phone);
+    QFETCH(Reply, features);
     QFETCH(Reply, first);
     QFETCH(Reply, second);
     QFETCH(Box, box);
 
     FakeAdb fake;
-    if (features_answered) {
+    if (old_phone) {
         fake.phone_without_shell_protocol();
         fake.on(DEVELOPER_OPTIONS_OFF, {first});
         fake.on(USB_DEBUGGING_OFF, {second});
     } else {
-        fake.on(FEATURES, {{.err = NO_DEVICE + u'\n', .code = 1}});
+        fake.on(FEATURES, {features});
         fake.on(with_status_line(DEVELOPER_OPTIONS_OFF), {first});
         fake.on(with_status_line(USB_DEBUGGING_OFF), {second});
     }

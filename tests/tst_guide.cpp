@@ -624,6 +624,10 @@ void GuideTest::false_quotations_are_found_data() {
     QTest::newRow("a quotation broken over two lines")
         << headings + QStringLiteral("[adb 연결]을 누르면 \"ADB 연결\n실패\" 창이 나옵니다.\n")
         << QStringLiteral("line 17: a quotation broken over two lines") << true;
+    QTest::newRow("a quotation broken on a paragraph's later line")
+        << headings + QStringLiteral("[adb 연결]을 누르면 창이 뜨고,\n그 창에는 \"ADB 연결\n"
+                                     "실패\"가 나옵니다.\n")
+        << QStringLiteral("line 18: a quotation broken over two lines") << true;
     QTest::newRow("a section name broken over two lines")
         << headings + QStringLiteral("아래 '받을\n파일'을 보세요.\n")
         << QStringLiteral("line 17: a section name broken over two lines") << true;

@@ -202,7 +202,7 @@ void RealAdbTest::unplugged_during_the_countdown() {
 void RealAdbTest::developer_options_off_data() {
     QTest::addColumn<bool>("phone_attached");
     QTest::addColumn<bool>("shell_protocol");
-    QTest::addColumn<int>("usb_debugging_status");
+    QTest::addColumn<int>("usb_debugging_status"); // -1: the phone vanishes while it runs
     QTest::addColumn<QString>("status");
     QTest::addColumn<Box>("box");
 
@@ -222,6 +222,10 @@ void RealAdbTest::developer_options_off_data() {
                                      developer_options_report(1, no_device, 1, no_device)};
     QTest::newRow("old phone, both written") << true << false << 0 << done << written;
     QTest::newRow("old phone, usb debugging refused") << true << false << 255 << failed << refused;
+    // The client exits 0 and no status comes back.
+    QTest::newRow("old phone vanishes while usb debugging is written")
+        << true << false << -1 << failed
+        << Box{BoxKind::Error, QStringLiteral("오류"), developer_options_report(0, none, 1, none)};
 }
 
 void RealAdbTest::developer_options_off() {
@@ -235,9 +239,11 @@ void RealAdbTest::developer_options_off() {
     DeviceEmulator phone;
     if (!shell_protocol)
         QVERIFY(phone.without_shell_protocol());
-    if (usb_debugging_status != 0)
+    if (usb_debugging_status > 0)
         QVERIFY(phone.reply(USB_DEBUGGING_LINE, QString(), refusal_text() + u'\n',
                             usb_debugging_status));
+    if (usb_debugging_status < 0)
+        QVERIFY(phone.reply(USB_DEBUGGING_LINE, QString(), QString(), 0, true));
     if (phone_attached)
         QVERIFY(adb.connect(phone, "device"));
     AppWindow window;

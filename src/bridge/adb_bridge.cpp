@@ -16,15 +16,17 @@
 
 namespace {
 
-// One run of the client, its two streams apart.
+// One run of the client, its two streams apart. `ended` is false where the client could
+// not be started, did not end in time or crashed: then it has said nothing of the phone.
 struct ClientRun {
     int code = 1;
     QString out;
     QString err;
+    bool ended = true;
 };
 
 ClientRun run_failure(const QString& error) {
-    return {1, QStringLiteral("ADB 실행 실패: ") + error, QString()};
+    return {1, QStringLiteral("ADB 실행 실패: ") + error, QString(), false};
 }
 
 ClientRun run_client(const QStringList& args) {
@@ -154,6 +156,10 @@ AdbResult run_adb_shell(const QStringList& command) {
     // nothing is sent to the phone. Where it fails (no phone, two phones), the status is
     // asked for all the same, and the command then fails as it would have on its own.
     const ClientRun features = run_client({QStringLiteral("features")});
+    // A client that cannot be run, or a server that never answers, would fail the command
+    // too, and only after another wait as long.
+    if (!features.ended)
+        return composed(features);
     if (features.code == 0 && has_shell_protocol(features.out))
         return composed(run_client(args));
 

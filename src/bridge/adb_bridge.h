@@ -28,6 +28,8 @@ DeviceCheck is_device_connected();
 // phone's own exit status of it. On a phone without the shell protocol (Android 6 and
 // older) the client exits 0 whatever the command did, so there the phone's shell is asked
 // to print the status after the command; that line is taken out of the output again.
+// Where the client cannot be run or does not answer at all, its failure is returned at
+// once, without the command.
 AdbResult run_adb_shell(const QStringList& command);
 
 // The pieces of run_adb and is_device_connected that need no process.

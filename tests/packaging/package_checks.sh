@@ -6,6 +6,20 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+# A check that stops at a failed command with no message of its own (set -e) still says
+# where: the file, the line, the command and the calls that led there. Said by the check's
+# own shell only; a subshell's failure is said where the check meets it.
+say_where_stopped() {
+    local status=$1 line=$2 command=$3 where i
+    ((BASHPID == $$)) || return 0
+    where="${BASH_SOURCE[1]##*/} line $line"
+    for ((i = 1; i < ${#FUNCNAME[@]} - 1; i++)); do
+        where+=", in ${FUNCNAME[i]}, called from ${BASH_SOURCE[i + 1]##*/} line ${BASH_LINENO[i]}"
+    done
+    echo "FAIL: $where: \"$command\" exited with $status" >&2
+}
+set -E
+trap 'say_where_stopped $? $LINENO "$BASH_COMMAND"' ERR
 
 # file_names FOLDER: the files under it, by their paths relative to it, sorted.
 file_names() { (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort); }

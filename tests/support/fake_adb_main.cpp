@@ -460,7 +460,8 @@ int answer_features(bool with_shell_protocol) {
 // joined by spaces, to the phone's shell as one line, copies whatever comes back, both
 // streams in one, to its standard output, and exits 0 whatever the phone did. The phone's
 // shell here runs the line's commands, separated by ';', from the script ("shell" and the
-// command's words), knows echo with $?, and says "not found" of anything else.
+// command's words), knows echo with $?, and says "not found" of anything else. A reply
+// with "leaves" is the phone going away after its output: the rest of the line is lost.
 int run_on_phone_without_shell_protocol(const std::string& script, const Args& args,
                                         int earlier_calls) {
     std::string line;
@@ -497,6 +498,8 @@ int run_on_phone_without_shell_protocol(const std::string& script, const Args& a
         if (const int sleep_ms = number(reply, "sleep_ms", 0); sleep_ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(sleep_ms));
         die(static_cast<Death>(number(reply, "death", 0)));
+        if (number(reply, "leaves", 0) != 0)
+            break; // the connection is gone: nothing more comes back
         status = number(reply, "code", 0) & 0xFF;
     }
     std::fflush(stdout);

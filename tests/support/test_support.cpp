@@ -31,13 +31,15 @@ QByteArray decode(const QByteArray& field) {
 QByteArray script_line(const Reply& reply) {
     const QByteArray out = reply.out_bytes.isEmpty() ? reply.out.toUtf8() : reply.out_bytes;
     const QByteArray err = reply.err_bytes.isEmpty() ? reply.err.toUtf8() : reply.err_bytes;
-    return QStringLiteral("reply times=%1 code=%2 repeat=%3 death=%4 sleep_ms=%5 hold_pipes_ms=%6 ")
+    return QStringLiteral(
+               "reply times=%1 code=%2 repeat=%3 death=%4 sleep_ms=%5 hold_pipes_ms=%6 leaves=%7 ")
                .arg(reply.times)
                .arg(reply.code)
                .arg(reply.repeat)
                .arg(int(reply.death))
                .arg(reply.sleep_ms)
                .arg(reply.hold_pipes_ms)
+               .arg(int(reply.phone_leaves))
                .toLatin1() +
            "stdout=" + encode(out) + " stderr=" + encode(err) + '\n';
 }

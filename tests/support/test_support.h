@@ -26,6 +26,9 @@ struct Reply {
     Death death = Death::None;
     int sleep_ms = 0;
     int hold_pipes_ms = 0; // how long a background process keeps the output pipes open
+    // A phone without the shell protocol goes away after its output: the rest of the
+    // command line is not run, and the client exits 0 all the same.
+    bool phone_leaves = false;
 };
 
 struct Call {

@@ -269,6 +269,12 @@ hold_file() {
     for _ in $(seq 100); do grep -qs holding "$scratch/holding" && break; sleep 0.1; done
     grep -qs holding "$scratch/holding" || fail "the stand-in tool never held $1"
 }
+# release_file: ends hold_file's holding before its time.
+release_file() {
+    kill "$holder" 2>/dev/null || true
+    kill $(wine_processes 'fake-adb-hold-file') 2>/dev/null || true
+    wait "$holder" 2>/dev/null || true
+}
 # uninstall_status DIR: a silent uninstall of DIR as the uninstaller runs itself (a copy
 # outside the folder, given the folder by _?=), for its exit status.
 uninstall_status() {
@@ -351,16 +357,23 @@ if [[ $mode == fresh ]]; then
     echo "the desktop shortcut, asked for with /DESKTOP"
     uninstall "$korean_dir"
 
-    # On Windows 7, 8 and 8.1, where Qt 6.4 does not run, nothing is installed.
-    for windows in win7 win8 win81; do
+    # On Windows 7, 8 and 8.1, and on Windows 10 before 1809 (1803 is build 17134), where
+    # Qt 6.4 does not run, nothing is installed. Wine reports the build its registry names.
+    for windows in win7 win8 win81 "win10 17134"; do
+        read -r windows windows_build <<<"$windows"
         winecfg -v "$windows" </dev/null >/dev/null 2>&1
+        for value in CurrentBuild CurrentBuildNumber; do
+            [[ -z $windows_build ]] ||
+                wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' /v "$value" \
+                    /t REG_SZ /d "$windows_build" /f </dev/null >/dev/null 2>&1
+        done
         status=0
         run_setup "$setup" || status=$?
         winecfg -v win10 </dev/null >/dev/null 2>&1
-        ((status == 2)) || fail "the installer on $windows exited with $status, not 2"
-        nothing_installed "the installer on $windows" "$default_dir"
+        ((status == 2)) || fail "the installer on $windows $windows_build exited with $status, not 2"
+        nothing_installed "the installer on $windows $windows_build" "$default_dir"
     done
-    echo "on Windows 7, 8 and 8.1 the installer installs nothing and exits with 2"
+    echo "on Windows 7, 8, 8.1 and 10 1803 the installer installs nothing and exits with 2"
 
     # A folder NSIS would drop for the default one, or too long for the package's paths.
     long_name=$(printf 'x%.0s' $(seq 190))
@@ -378,6 +391,13 @@ if [[ $mode == fresh ]]; then
         ((${#aside} <= longest)) || fail "$aside is longer than the installer's bound, $longest"
     done < <(file_names "$scratch/out/zip"; echo uninstall.exe)
 
+    # A file that cannot be opened for writing ends the install, in a silent run too: NSIS
+    # would skip it where the script allows. No run can show it: the checks before leave no
+    # file in the way, and a write that fails on a full disk ends the install either way.
+    # So the script is read.
+    skip_settings=$(cat "$here"/../../packaging/windows/cpack/* | sed -n 's/^ *\(AllowSkipFiles .*\)$/\1/p')
+    [[ $skip_settings == "AllowSkipFiles off" ]] ||
+        fail "the installer's script sets:"$'\n'"${skip_settings:-no AllowSkipFiles}"
     # Another program's folder, with its own uninstaller (the fake client, which records
     # every call beside its script): refused, and that uninstaller is not run.
     other_dir=$user_dir/AppData/Local/Programs/another-program
@@ -465,9 +485,7 @@ if [[ $mode == fresh ]]; then
     wait "$wizard" || status=$?
     ((status == 2)) || fail "the wizard ended at [취소] with $status, not 2"
     [[ $(state "$dir") == "$before" ]] || fail "the wizard changed the installation before [취소]"
-    kill "$holder" 2>/dev/null || true
-    kill $(wine_processes 'fake-adb-hold-file') 2>/dev/null || true
-    wait "$holder" 2>/dev/null || true
+    release_file
     echo "a file held by another program: a silent install refuses; the wizard's box, [취소], exit status 2, nothing changed"
 
     # One at a time: with the wizard open, a silent installer and uninstaller refuse.
@@ -519,6 +537,13 @@ if [[ $mode == fresh ]]; then
     check_installed "$dir" "$scratch/out" "$version"
     echo "an uninstall that leaves a file keeps the key and the shortcut, exit status 2"
 
+    # The program installed elsewhere, a file of it held: nothing changes in either folder.
+    hold_file "$dir/Qt6Core.dll" 40000
+    refused "into another folder while the earlier one's file was held" "$setup" \
+        "/D=$(winepath -w "$korean_dir")"
+    [[ ! -e $korean_dir ]] || fail "a refused install into another folder made it"
+    release_file
+    echo "into another folder while a file of the earlier installation was held: both unchanged, exit status 2"
     # The program installed elsewhere: the earlier folder goes once the new one is whole.
     run_setup "$setup" "/D=$(winepath -w "$korean_dir")" || fail "installing into a second folder exited with $?"
     check_installed "$korean_dir" "$scratch/out" "$version"
@@ -560,7 +585,8 @@ use_program() {
     press_adb_connect "$window" "$program_folder" || exit 1
     [[ -n $(fake_adb_servers) ]] || fail "'adb 연결' left no ADB server running"
 }
-run_setup "$earlier_setup" /DESKTOP "/D=$(winepath -w "$korean_dir")"
+run_setup "$earlier_setup" /DESKTOP "/D=$(winepath -w "$korean_dir")" ||
+    fail "installing the earlier release, 0.9.0, exited with $?"
 check_installed "$korean_dir" "$scratch/earlier" 0.9.0
 [[ -f $desktop_shortcut ]] || fail "no desktop shortcut with /DESKTOP"
 dir=$korean_dir
