@@ -105,5 +105,7 @@ if(adb_client_files)
     set(CPACK_NSIS_DEFINES "!define WITH_ADB_FILES")
 endif()
 set(CPACK_MODULE_PATH "${CMAKE_CURRENT_LIST_DIR}/cpack")
+# The installer's list of the package's files, which it records for each installation.
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/package_files.cmake")
 set(CPACK_NSIS_MUI_ICON "${ICON_FILE}")
 

@@ -45,8 +45,9 @@ using Args = std::vector<std::string>;
 
 // Passed to the background process started for `hold_pipes_ms`, which logs nothing.
 const char* const HOLD_PIPES_FLAG = "--fake-adb-hold-pipes";
-// "--fake-adb-hold-file PATH MS [shared]": opens PATH without write sharing, as antivirus
-// and backup tools do for a moment, or with "shared" sharing reading, writing and deleting,
+// "--fake-adb-hold-file PATH MS [shared|no-delete]": opens PATH without write sharing, as
+// antivirus and backup tools do for a moment, with "no-delete" sharing reading and writing
+// but not deleting or renaming, or with "shared" sharing reading, writing and deleting,
 // as an indexer does; says "holding" and lets go after MS milliseconds (Windows only).
 const char* const HOLD_FILE_FLAG = "--fake-adb-hold-file";
 // Appended to the server's arguments for a server that never answers (script line
@@ -197,9 +198,12 @@ bool kill_server() {
     return true;
 }
 
-bool hold_file(const std::string& path, int hold_ms, bool shared) {
-    const DWORD sharing =
-        shared ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : FILE_SHARE_READ;
+bool hold_file(const std::string& path, int hold_ms, const std::string& sharing_mode) {
+    DWORD sharing = FILE_SHARE_READ;
+    if (sharing_mode == "shared")
+        sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    else if (sharing_mode == "no-delete")
+        sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
     HANDLE file =
         CreateFileW(widen(path).c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
@@ -282,7 +286,7 @@ void run_server(const std::string&, bool) {}
 bool kill_server() {
     return false;
 }
-bool hold_file(const std::string&, int, bool) {
+bool hold_file(const std::string&, int, const std::string&) {
     return false;
 }
 
@@ -515,8 +519,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if ((args.size() == 3 || args.size() == 4) && args[0] == HOLD_FILE_FLAG)
-        return hold_file(args[1], std::stoi(args[2]), args.size() == 4 && args[3] == "shared") ? 0
-                                                                                               : 1;
+        return hold_file(args[1], std::stoi(args[2]), args.size() == 4 ? args[3] : "") ? 0 : 1;
     binary_standard_streams();
 
     const std::string self = own_path();

@@ -177,16 +177,31 @@ registry_value() {
     iconv -f UTF-16 -t UTF-8 "$scratch/key.reg" | tr -d '\r' |
         sed -n "s/^\"$1\"=//p" | sed 's/^"\(.*\)"$/\1/; s/\\\\/\\/g; s/\\"/"/g'
 }
-# check_installed DIR PACKAGES VERSION: DIR holds exactly the files of the ZIP in PACKAGES
-# (make_packages), byte for byte, and the uninstaller; the shortcut and the key give DIR
-# and VERSION.
+record=playstore-recovery.files
+# recorded DIR: the files the record in DIR lists, sorted, with forward slashes.
+recorded() {
+    iconv -f UTF-16LE -t UTF-8 "$1/$record" | tr -d '\r' | grep -v '^;' | tr '\\' / | LC_ALL=C sort
+}
+# check_installed DIR PACKAGES VERSION [USER_FILE...]: DIR holds exactly the files of the
+# ZIP in PACKAGES (make_packages), byte for byte, the uninstaller and the record, which
+# lists them all and names VERSION, and the user's files given, relative to DIR; the
+# shortcut and the key give DIR and VERSION.
 check_installed() {
-    local dir=$1 zip=$2/zip version=$3 expected
+    local dir=$1 zip=$2/zip version=$3 expected ours
+    shift 3
     [[ -d $dir ]] || fail "nothing was installed into $dir"
-    expected=$( (file_names "$zip"; echo uninstall.exe) | LC_ALL=C sort)
+    ours=$( (file_names "$zip"; echo uninstall.exe; echo "$record") | LC_ALL=C sort)
+    expected=$( (echo "$ours"; printf '%s\n' "$@") | sed '/^$/d' | LC_ALL=C sort)
     [[ $(file_names "$dir") == "$expected" ]] ||
         fail "the installed files differ from the ZIP's:"$'\n'"$(diff <(echo "$expected") <(file_names "$dir"))"
-    diff -rq -x uninstall.exe "$zip" "$dir" >&2 || fail "installed files differ from the ZIP's bytes"
+    local excluded=(-x uninstall.exe -x "$record") file
+    for file in "$@"; do excluded+=(-x "${file%%/*}"); done
+    diff -rq "${excluded[@]}" "$zip" "$dir" >&2 ||
+        fail "installed files differ from the ZIP's bytes"
+    [[ $(recorded "$dir") == "$ours" ]] ||
+        fail "the record differs from what was installed:"$'\n'"$(diff <(echo "$ours") <(recorded "$dir"))"
+    [[ $(iconv -f UTF-16LE -t UTF-8 "$dir/$record" | head -1 | tr -d '\r') == "; 플레이 스토어 복구 프로그램 $version" ]] ||
+        fail "the record does not name $version"
     [[ -f $start_menu/$shortcut ]] || fail "no Start-menu shortcut '$shortcut'"
     local windows_dir value
     windows_dir=$(winepath -w "$dir")
@@ -523,19 +538,129 @@ if [[ $mode == fresh ]]; then
     done
     run_setup "$setup" || fail "installing after the rounds exited with $?"
 
-    # An uninstall that cannot remove everything (a file of the user's in the folder)
-    # keeps the key and the shortcuts, so that the program stays listed, and exits with 2.
-    echo "the user's own notes" >"$dir/메모.txt"
+    # The user's own files in the program folder, a file and a folder, and the folder
+    # spelled as a user or a script may spell it: the program's files go by its record,
+    # the user's stay, byte for byte; after a 0, the key and the shortcuts point at files
+    # that are there, and after an uninstall there is none.
+    user_files=("메모.txt" "사진/여름 바다.jpg")
+    put_user_files() {
+        mkdir -p "$1/사진"
+        echo "the user's own notes" >"$1/메모.txt"
+        printf 'a picture of the sea' >"$1/사진/여름 바다.jpg"
+    }
+    user_files_kept() {
+        [[ $(cat "$1/메모.txt" 2>/dev/null) == "the user's own notes" &&
+           $(cat "$1/사진/여름 바다.jpg" 2>/dev/null) == 'a picture of the sea' ]] ||
+            fail "$2: the user's files in $(basename "$1") were not kept"
+    }
+    # spelled DIR SPELLING: DIR's Windows path, spelled another way.
+    spelled() {
+        local path
+        path=$(winepath -w "$1")
+        case $2 in
+        plain) echo "$path" ;;
+        doubled) echo "${path%\\*}\\\\${path##*\\}" ;;
+        dot) echo "$path\\." ;;
+        dotdot) echo "$path\\x\\.." ;;
+        trailing) echo "$path\\" ;;
+        esac
+    }
+    # shortcuts_point_at DIR WHAT [desktop]: the Start-menu shortcut, and the desktop one
+    # when named, point at DIR's program, which is there.
+    shortcuts_point_at() {
+        local exe link
+        exe=$(winepath -w "$1/playstore_recovery.exe")
+        [[ -f $1/playstore_recovery.exe ]] || fail "$2: no program in $(basename "$1")"
+        for link in "$start_menu/$shortcut" ${3:+"$desktop_shortcut"}; do
+            [[ -f $link ]] || fail "$2: no shortcut $(basename "$link")"
+            # The link holds its target's folder as its working folder, in UTF-16.
+            python3 -c 'import sys; data = open(sys.argv[1], "rb").read()
+sys.exit(sys.argv[2].encode("utf-16-le") + b"\0\0" not in data)' "$link" "${exe%\\*}" ||
+                fail "$2: $(basename "$link") does not point into ${exe%\\*}"
+        done
+    }
+    nothing_listed() {
+        [[ ! -e $start_menu/$shortcut && ! -e $desktop_shortcut ]] || fail "$1 left a shortcut"
+        if wine reg query "$key" </dev/null >/dev/null 2>&1; then fail "$1 left the key"; fi
+        return 0
+    }
+    only_user_files() {
+        [[ $(file_names "$1") == "$(printf '%s\n' "${user_files[@]}" | LC_ALL=C sort)" ]] ||
+            fail "$2 left more than the user's files:"$'\n'"$(file_names "$1")"
+        user_files_kept "$1" "$2"
+    }
+    for spelling in plain doubled dot dotdot trailing; do
+        put_user_files "$dir"
+        run_setup "$setup" "/D=$(spelled "$dir" "$spelling")" ||
+            fail "an upgrade in place with /D= spelled $spelling exited with $?"
+        check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+        user_files_kept "$dir" "an upgrade in place, spelled $spelling"
+        shortcuts_point_at "$dir" "an upgrade in place, spelled $spelling"
+        [[ ! -e $korean_dir ]] || fail "an upgrade in place, spelled $spelling, made another folder"
+        # Uninstalled from the folder itself, spelled so: 0, the user's files and their
+        # folder stay, nothing of ours, no key, no shortcut.
+        status=0
+        run_cmd "$dir/uninstall.exe" "/S _?=$(spelled "$dir" "$spelling")" || status=$?
+        ((status == 0)) || fail "uninstalling with the user's files, spelled $spelling, exited with $status"
+        only_user_files "$dir" "the uninstall, spelled $spelling"
+        nothing_listed "the uninstall, spelled $spelling"
+        # Into another folder: the earlier one's own files go, the user's stay.
+        rm -rf "$dir"
+        run_setup "$setup" || fail "installing into the default folder exited with $?"
+        put_user_files "$dir"
+        run_setup "$setup" /DESKTOP "/D=$(spelled "$korean_dir" "$spelling")" ||
+            fail "installing into another folder, spelled $spelling, exited with $?"
+        check_installed "$korean_dir" "$scratch/out" "$version"
+        only_user_files "$dir" "installing into another folder, spelled $spelling"
+        shortcuts_point_at "$korean_dir" "installing into another folder" desktop
+        uninstall "$korean_dir"
+        rm -rf "$dir"
+        run_setup "$setup" || fail "installing into the default folder exited with $?"
+        echo "the user's files, /D= spelled $spelling: kept by an upgrade in place, an uninstall and an install elsewhere"
+    done
+    # The uninstaller run in place (_?= its own folder) with no file of the user's: the
+    # folder goes.
+    run_cmd "$dir/uninstall.exe" "/S _?=$(winepath -w "$dir")" || fail "uninstall.exe /S _?= from its folder exited with $?"
+    [[ ! -e $dir ]] || fail "uninstall.exe /S _?= from its folder left:"$'\n'"$(cd "$dir" && find .)"
+    nothing_listed "uninstall.exe /S _?= from its folder"
+    echo "uninstall.exe /S _?=FOLDER run from the folder: 0, the folder gone"
+    run_setup "$setup" || fail "installing after the uninstall exited with $?"
+    # A folder inside the installed one, or around it: refused.
+    refused "into a folder inside the installed one" "$setup" "/D=$(winepath -w "$dir")\\새 버전"
+    [[ ! -e "$dir/새 버전" ]] || fail "a refused install made a folder inside the installed one"
+    refused "into the folder around the installed one" "$setup" "/D=$(winepath -w "$(dirname "$dir")")"
+    echo "a folder inside the installed one, or around it: refused, exit status 2"
+
+    # A recorded file that another program holds without letting it be deleted or renamed
+    # (which the check of files in use lets through): the uninstall changes nothing, exit
+    # 2, and the registered uninstaller works afterwards.
+    hold_file "$dir/Qt6Core.dll" 40000 no-delete
+    before=$(state "$dir")
     status=0
     uninstall_status "$dir" || status=$?
-    ((status == 2)) || fail "an uninstall that left a file exited with $status, not 2"
-    [[ -f $dir/메모.txt && ! -e $dir/playstore_recovery.exe ]] || fail "the uninstall did not remove the program, or removed the user's file"
-    [[ -f $start_menu/$shortcut ]] || fail "an uninstall that left a file removed the shortcut"
-    wine reg query "$key" </dev/null >/dev/null 2>&1 || fail "an uninstall that left a file removed the key"
-    rm "$dir/메모.txt"
-    run_setup "$setup" || fail "installing after an unfinished uninstall exited with $?"
+    ((status == 2)) || fail "an uninstall with a recorded file held exited with $status, not 2"
+    [[ $(state "$dir") == "$before" ]] || fail "an uninstall with a recorded file held changed the installation"
     check_installed "$dir" "$scratch/out" "$version"
-    echo "an uninstall that leaves a file keeps the key and the shortcut, exit status 2"
+    # An upgrade in place, alike: refused, nothing changed.
+    refused "with a recorded file that may not be renamed" "$setup"
+    release_file
+    uninstall "$dir"
+    echo "a recorded file held: the uninstall and the install change nothing, exit 2; the uninstaller works afterwards"
+
+    # The ZIP unzipped by hand beside the user's document, then installed there: only the
+    # ZIP's files are ours.
+    downloads="$user_dir/받은 파일" # not Downloads, which Wine links to its home
+    mkdir -p "$downloads"
+    printf 'a contract' >"$downloads/계약서.hwp"
+    cp -r "$scratch/out/zip/." "$downloads/"
+    run_setup "$setup" "/D=$(winepath -w "$downloads")" || fail "installing over the unzipped ZIP exited with $?"
+    check_installed "$downloads" "$scratch/out" "$version" 계약서.hwp
+    uninstall_status "$downloads" || fail "uninstalling from Downloads exited with $?"
+    [[ $(file_names "$downloads") == 계약서.hwp && $(cat "$downloads/계약서.hwp") == 'a contract' ]] ||
+        fail "uninstalling from Downloads left:"$'\n'"$(file_names "$downloads")"
+    rm -rf "$downloads"
+    echo "the ZIP unzipped beside a document and installed there: the document kept, by the install and the uninstall"
+    run_setup "$setup" || fail "installing into the default folder again exited with $?"
 
     # The program installed elsewhere, a file of it held: nothing changes in either folder.
     hold_file "$dir/Qt6Core.dll" 40000
