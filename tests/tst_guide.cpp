@@ -8,6 +8,7 @@
 #include "expected.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -193,9 +194,13 @@ const QList<QPair<QString, QString>> OTHERS_TEXTS{
     {QStringLiteral("플레이 스토어 복구 프로그램이 실행 중입니다."), INSTALLER},
     {QStringLiteral("다른 프로그램이 이 폴더의 파일을 사용 중입니다."), INSTALLER},
     {QStringLiteral("[작업 끝내기]를 누른 뒤 [다시 시도]를 누르세요."), INSTALLER},
-    {QStringLiteral("이 폴더에는 다른 프로그램이나 파일이 있어서"), INSTALLER},
+    {QStringLiteral("이 폴더에는 다른 프로그램이나 파일이 있습니다."), INSTALLER},
+    {QStringLiteral("플레이 스토어 복구 프로그램이 설치된 폴더의 안이나 바깥 폴더에는"), INSTALLER},
+    {QStringLiteral("프로그램 폴더에 있던 다음 파일은 지우지 않고 남겨 두었습니다."), INSTALLER},
+    {QStringLiteral("다음 파일을 지우지 못해서 제거하지 않았습니다."), INSTALLER},
+    {QStringLiteral("이전 상태로 되돌리다가 다음 파일을 제자리에 옮기지 못했습니다."), INSTALLER},
+    {QStringLiteral("디스크 공간이 부족해서 파일을 쓰지 못했습니다."), INSTALLER},
     {QStringLiteral("이미 진행 중입니다."), INSTALLER},
-    {QStringLiteral("프로그램 폴더에 다음이 남아 있어서"), INSTALLER},
     {QStringLiteral("바탕 화면 바로 가기"), INSTALLER},
     {QStringLiteral("사용법 보기"), INSTALLER},
 };
@@ -519,7 +524,11 @@ void GuideTest::initTestCase() {
             record << shown;
         }
     }
-    installer = installer_texts(read_text(INSTALLER_SCRIPT));
+    QString script; // the template and the files it includes
+    const QDir scripts(QStringLiteral(INSTALLER_SCRIPTS));
+    for (const QString& name : scripts.entryList(QDir::Files, QDir::Name))
+        script += read_text(qPrintable(scripts.filePath(name))) + u'\n';
+    installer = installer_texts(script);
     QVERIFY(installer.contains(QStringLiteral("플레이 스토어 복구 프로그램이 실행 중입니다.")));
 }
 

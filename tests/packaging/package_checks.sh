@@ -8,10 +8,11 @@ fail() {
 }
 # A check that stops at a failed command with no message of its own (set -e) still says
 # where: the file, the line, the command and the calls that led there. Said by the check's
-# own shell only; a subshell's failure is said where the check meets it.
+# own shell only, and only where the failure stops it (set -e, not in a clean-up after
+# set +e); a subshell's failure is said where the check meets it.
 say_where_stopped() {
     local status=$1 line=$2 command=$3 where i
-    ((BASHPID == $$)) || return 0
+    [[ $BASHPID == "$$" && $- == *e* ]] || return 0
     where="${BASH_SOURCE[1]##*/} line $line"
     for ((i = 1; i < ${#FUNCNAME[@]} - 1; i++)); do
         where+=", in ${FUNCNAME[i]}, called from ${BASH_SOURCE[i + 1]##*/} line ${BASH_LINENO[i]}"

@@ -296,10 +296,10 @@ uninstall_status() {
     cp "$1/uninstall.exe" "$scratch/uninstall-copy.exe"
     run_cmd "$scratch/uninstall-copy.exe" "/S _?=$(winepath -w "$1")"
 }
-# start_wizard: the installer as a user starts it, in the background (wizard), once its
-# first page shows.
+# start_wizard [OPTION]: the installer as a user starts it, in the background (wizard),
+# once its first page shows.
 start_wizard() {
-    run_cmd "$setup" "" &
+    run_cmd "$setup" "${1:-}" &
     wizard=$!
     wait_for_window '^플레이 스토어 복구 프로그램 설치$' 60 >/dev/null || fail "the installer's window never appeared"
     sleep 1
@@ -438,6 +438,7 @@ if [[ $mode == fresh ]]; then
         mount -t tmpfs -o size=8m tmpfs "$drive"
         refused_first "onto a drive too small" '/D=T:\playstore-recovery'
         [[ -z $(ls -A "$drive") ]] || fail "an install onto a drive too small left $(ls -A "$drive")"
+        echo "a drive too small: nothing installed, exit status 2"
         umount "$drive"
         mount -t tmpfs -o size=64m tmpfs "$drive"
         run_setup "$setup" '/D=T:\playstore-recovery' || fail "installing onto the drive exited with $?"
@@ -454,11 +455,62 @@ if [[ $mode == fresh ]]; then
         [[ $(stat -c %Y "$dir") != $(date -d 2001-01-01 +%s) ]] ||
             fail "the installer refused before putting the earlier release aside: the put-back was not tried"
         [[ ! -e $dir/.earlier-release ]] || fail "the earlier release was left aside"
+        echo "a disk too full for an upgrade: the earlier release put back whole, exit status 2"
+
+        # A run stopped midway, as by a power cut or the Task Manager: the wizard ended at
+        # its box of the full disk, with the earlier release aside and new files written.
+        whole=$(state "$dir")
+        stop_wizard_at_its_box() {
+            start_wizard "$@"
+            for _ in 1 2 3; do xdotool key Return; sleep 1.5; done # [다음], [다음], [설치]
+            for _ in $(seq 60); do
+                (($(xdotool search --name '^플레이 스토어 복구 프로그램 설치$' 2>/dev/null | wc -l) > 1)) && break
+                sleep 0.5
+            done
+            [[ -e $drive/playstore-recovery/.earlier-release/new.files ]] ||
+                fail "the wizard did not stop at a box while writing the new files:"$'\n'"$(cd "$drive" && find . | head -20)"
+            kill -9 $(wine_processes 'downloads.*-setup\.exe') 2>/dev/null || true
+            wait "$wizard" 2>/dev/null || true
+        }
+        stop_wizard_at_its_box
+        [[ $(state "$dir") != "$whole" ]] || fail "the stopped run had changed nothing"
+        # The next run puts the earlier release back first; a file written by the stopped
+        # run, held so that it cannot be removed, stops that: exit 3, and the box names it.
+        written=$(cd "$dir" && find . -maxdepth 1 -type f -name '*.dll' -printf '%P\n' | head -1)
+        [[ -n $written && -e $dir/.earlier-release/$written ]] || fail "the stopped run wrote no new library"
+        hold_file "$dir/$written" 40000 no-delete
+        status=0
+        run_setup "$setup" || status=$?
+        ((status == 3)) || fail "a put-back with a new file held exited with $status, not 3"
+        [[ -e $dir/.earlier-release/earlier.files ]] || fail "a put-back that failed dropped its mark"
+        release_file
+        # Then, on the disk still full, a run that fails as well: the earlier release whole.
+        status=0
+        run_setup "$setup" || status=$?
+        ((status == 2)) || fail "a run after a stopped one, on the full disk, exited with $status, not 2"
+        [[ $(state "$dir") == "$whole" ]] || fail "after a stopped run, the earlier release is not whole"
+        [[ ! -e $dir/.earlier-release ]] || fail "after a stopped run, .earlier-release is left"
+        echo "a run stopped midway: undone by the next, which is not whole (3) while a new file is held, then the earlier release whole"
+        stop_wizard_at_its_box
         rm "$drive/filler"
+        run_setup "$setup" || fail "a run after a stopped one, with room, exited with $?"
+        check_installed "$dir" "$scratch/out" "$version"
+        [[ ! -e $dir/.earlier-release ]] || fail "after a stopped run and a whole one, .earlier-release is left"
+        echo "a run stopped midway, then one with room: the new release whole"
         uninstall "$dir"
+        # A first install stopped midway, then run again with room: whole, not refused. The
+        # room lies between what NSIS reckons and what the files take, as above.
+        free=$(df -k --output=avail "$drive" | tail -1)
+        taken=$(find "$scratch/out/zip" -type f -printf '%s\n' | awk '{ s += int(($1 + 4095) / 4096) * 4 } END { print s }')
+        fallocate -l $(((free - (reckoned + taken) / 2) * 1024)) "$drive/filler"
+        stop_wizard_at_its_box '/D=T:\playstore-recovery'
+        rm "$drive/filler"
+        run_setup "$setup" '/D=T:\playstore-recovery' || fail "a first install after a stopped one exited with $?"
+        check_installed "$dir" "$scratch/out" "$version"
+        uninstall "$dir"
+        echo "a first install stopped midway, then run again: whole"
         umount "$drive"
         rm "$WINEPREFIX/dosdevices/t:"
-        echo "a drive too small: nothing installed; a disk too full for an upgrade: the earlier release put back whole, exit status 2"
     fi
 
     dir=$default_dir

@@ -253,6 +253,44 @@ Var held_file    ; HeldFile's finding
         Pop $0
     FunctionEnd
 
+    ; In DeleteNew: pushes 1 when ${EARLIER_LIST} names $list_item, 0 otherwise.
+    Function ${un}EarlierListed
+        Push $0
+        Push $1
+        Push $2
+        StrCpy $0 0
+        ClearErrors
+        FileOpen $1 "$INSTDIR\${EARLIER_LIST}" r
+        IfErrors done
+        next:
+            ClearErrors
+            FileReadUTF16LE $1 $2
+            IfErrors close
+            StrCmp $2 "$list_item$\r$\n" 0 next
+            StrCpy $0 1
+        close:
+        FileClose $1
+        done:
+        Pop $2
+        Pop $1
+        Exch $0
+    FunctionEnd
+
+    ; In DeleteNew: removes a file that the failed or stopped run wrote. Where the earlier
+    ; release had a file of that name, it is the new one only while the earlier one is
+    ; still aside: one already put back stays.
+    Function ${un}DeleteWritten
+        Push $0
+        IfFileExists "$INSTDIR\${ASIDE}\$list_item" written
+        Call ${un}EarlierListed
+        Pop $0
+        StrCmp $0 1 done
+        written:
+        Call ${un}DeleteListed
+        done:
+        Pop $0
+    FunctionEnd
+
     ; Removes a listed file from $list_base, and the folders that held it once empty.
     Function ${un}DeleteListed
         Delete "$list_base\$list_item"
@@ -332,7 +370,7 @@ Var held_file    ; HeldFile's finding
         Push $0
         StrCpy $list_base $INSTDIR
         Push "$INSTDIR\${NEW_LIST}"
-        GetFunctionAddress $0 ${un}DeleteListed
+        GetFunctionAddress $0 ${un}DeleteWritten
         Push $0
         Call ${un}ForEachListed
         Pop $0
