@@ -19,9 +19,11 @@ namespace {
 // What one press showed: the titles and bodies of its boxes, each line of a body, the
 // status line's texts and the countdown's.
 struct Shown {
+    enum Role { Other, Title, FirstLine, Status };
     QString situation;
     QString button;
     QString text;
+    Role role = Other; // what of the window the text is: a box's title or first line, the status
 };
 
 struct Situation {
@@ -29,6 +31,7 @@ struct Situation {
     bool client_present = true;
     QList<QPair<QStringList, QList<Reply>>> script;
     bool shell_protocol = true; // false: a phone of Android 6 or older
+    bool client_runs = true;    // false: adb.exe is there but no program, as a damaged copy
 };
 
 const QString PHONE_ONLY = LISTING_READY;
@@ -51,6 +54,7 @@ QList<Situation> situations() {
     const auto refused = [](const QString& error) { return Reply{.err = error, .code = 1}; };
     return {
         {QStringLiteral("no client"), false, {}},
+        {QStringLiteral("client cannot run"), true, {}, true, false},
         {QStringLiteral("no phone"), true,
          with_settings({{DEVICES, {{.out = LISTING_HEADING}}}},
                        refused(QStringLiteral("adb: no devices/emulators found\n")))},
@@ -126,6 +130,12 @@ QList<Shown> press(const Situation& situation, const QString& button) {
         fake.on(args, replies);
     if (!situation.client_present)
         fake.remove_client();
+    if (!situation.client_runs) {
+        fake.remove_client();
+        QFile client(FakeAdb::client_path());
+        if (!client.open(QIODevice::WriteOnly) || client.write("not a program\n") < 0)
+            qFatal("cannot write a damaged adb.exe");
+    }
     if (!situation.shell_protocol)
         fake.phone_without_shell_protocol();
     AppWindow window;
@@ -133,29 +143,44 @@ QList<Shown> press(const Situation& situation, const QString& button) {
     StatusWatcher status(app.status);
     BoxRecorder boxes;
 
-    QStringList texts;
+    QList<QPair<QString, Shown::Role>> texts;
     if (button == app.btn_restore->text())
-        texts << press_restore_and_tick(app).shown;
+        for (const QString& text : press_restore_and_tick(app).shown)
+            texts.append({text, Shown::Other});
     else if (button == app.btn_adb->text())
         QTest::mouseClick(app.btn_adb, Qt::LeftButton);
     else
         QTest::mouseClick(app.btn_dev_option, Qt::LeftButton);
-    texts << status.painted << app.status->text();
+    for (const QString& text : status.painted + QStringList{app.status->text()})
+        texts.append({text, Shown::Status});
     for (const Box& box : boxes.boxes) {
-        texts << box.title << box.body;
-        for (const QString& line : box.body.split(u'\n'))
-            texts << line.trimmed();
+        texts.append({box.title, Shown::Title});
+        texts.append({box.body, Shown::Other});
+        const QStringList lines = box.body.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            texts.append({lines[i].trimmed(), i == 0 ? Shown::FirstLine : Shown::Other});
     }
 
     QList<Shown> shown;
-    for (const QString& text : QSet<QString>(texts.begin(), texts.end()))
-        if (!text.isEmpty())
-            shown.append({situation.name, button, text});
+    QSet<QString> seen;
+    for (const auto& [text, role] : texts)
+        if (!text.isEmpty() && !seen.contains(QString::number(role) + text)) {
+            seen << QString::number(role) + text;
+            shown.append({situation.name, button, text, role});
+        }
     return shown;
 }
 
 // The guide's headings whose quotations and examples speak of some situations only.
 const QList<QPair<QString, QStringList>> HEADING_SITUATIONS{
+    {QStringLiteral("처음 쓰는 순서"),
+     {QStringLiteral("phone ready"), QStringLiteral("server started")}},
+    {QStringLiteral("\"ADB 실행 실패\"가 나올 때"), {QStringLiteral("client cannot run")}},
+    {QStringLiteral("[개발자옵션 종료]에 \"오류\" 창이 나올 때"),
+     {QStringLiteral("no client"), QStringLiteral("client cannot run"), QStringLiteral("no phone"),
+      QStringLiteral("unauthorized"), QStringLiteral("offline"),
+      QStringLiteral("server started, no phone"), QStringLiteral("another program's server"),
+      QStringLiteral("phone and emulator")}},
     {QStringLiteral("\"ADB 연결 실패\" 창에 device로 끝나는 줄이 없을 때"),
      {QStringLiteral("no phone"), QStringLiteral("offline"),
       QStringLiteral("server started, no phone")}},
@@ -195,12 +220,25 @@ const QList<QPair<QString, QString>> OTHERS_TEXTS{
     {QStringLiteral("다른 프로그램이 이 폴더의 파일을 사용 중입니다."), INSTALLER},
     {QStringLiteral("[작업 끝내기]를 누른 뒤 [다시 시도]를 누르세요."), INSTALLER},
     {QStringLiteral("이 폴더에는 다른 프로그램이나 파일이 있습니다."), INSTALLER},
-    {QStringLiteral("플레이 스토어 복구 프로그램이 설치된 폴더의 안이나 바깥 폴더에는"), INSTALLER},
+    {QStringLiteral("설치된 폴더의 안이나 바깥 폴더에는 설치할 수 없습니다."), INSTALLER},
+    {QStringLiteral("다음 파일을 쓸 수 없습니다."), INSTALLER},
+    {QStringLiteral("플레이 스토어 복구 프로그램은 Windows 10(1809) 이상에서만 실행됩니다."),
+     INSTALLER},
+    {QStringLiteral("ADB 서버를 끝내지 못했습니다."), INSTALLER},
+    {QStringLiteral("플레이 스토어 복구 프로그램을 제거했습니다."), INSTALLER},
+    {QStringLiteral("다음 파일을 옮기지 못해서 설치하지 않았습니다."), INSTALLER},
+    {QStringLiteral("이 폴더에 파일을 쓸 수 없어서 설치하지 않았습니다."), INSTALLER},
+    {QStringLiteral("아무것도 설치하지 않았습니다."), INSTALLER},
+    {QStringLiteral("설치하지 않았습니다. 아무것도 바꾸지 않았습니다."), INSTALLER},
+    {QStringLiteral("폴더 경로가 너무 깁니다."), INSTALLER},
+    {QStringLiteral("폴더는 C:\\로 시작하는 전체 경로로 지정하세요."), INSTALLER},
+    {QStringLiteral("드라이브의 맨 위(예: C:\\)에는 설치할 수 없습니다."), INSTALLER},
     {QStringLiteral("프로그램 폴더에 있던 다음 파일은 지우지 않고 남겨 두었습니다."), INSTALLER},
     {QStringLiteral("다음 파일을 지우지 못해서 제거하지 않았습니다."), INSTALLER},
     {QStringLiteral("이전 상태로 되돌리다가 다음 파일을 제자리에 옮기지 못했습니다."), INSTALLER},
     {QStringLiteral("디스크 공간이 부족해서 파일을 쓰지 못했습니다."), INSTALLER},
-    {QStringLiteral("이미 진행 중입니다."), INSTALLER},
+    {QStringLiteral("플레이 스토어 복구 프로그램의 설치 또는 제거가 이미 진행 중입니다."),
+     INSTALLER},
     {QStringLiteral("바탕 화면 바로 가기"), INSTALLER},
     {QStringLiteral("사용법 보기"), INSTALLER},
 };
@@ -312,10 +350,15 @@ struct Example {
 // The guide as plain text that reads as Markdown: setext and "###" headings, paragraphs,
 // list items ("- ", "1) ") and indented blocks after a blank line (commands, examples),
 // whose double quotes are the shell's, not quotations.
+struct GuideLine {
+    QString heading;
+    QString text;
+};
 struct GuideText {
     QList<Quotation> quotations;
     QSet<QString> headings;
     QList<Example> examples;
+    QList<GuideLine> lines; // every line, as Notepad's search meets it, with its heading
 };
 
 GuideText read_guide(const QString& guide, QStringList& faults) {
@@ -353,8 +396,15 @@ GuideText read_guide(const QString& guide, QStringList& faults) {
         }
         if (in_example) { // a command may be wider than a line: it cannot be wrapped
             read.examples.last().lines << line.simplified();
+            read.lines.append({heading, line.simplified()});
             continue;
         }
+        if (setext || line.startsWith(u'#'))
+            read.lines.append(
+                {line.startsWith(u'#') ? line.section(u' ', 1).trimmed() : line.trimmed(),
+                 line.trimmed()});
+        else
+            read.lines.append({heading, line.trimmed()});
         after_blank = false;
         last_prose_line = line.trimmed();
         QString shown = line;
@@ -389,6 +439,24 @@ QStringList situations_of(const QString& heading) {
         if (known == heading)
             return names;
     return {};
+}
+
+// The texts a stuck user searches the guide for: every box title, the first line of every
+// box, every status line. Each must stand on one line of the guide under a heading for a
+// situation it is shown in. Where a text goes on with the system's own words (a Qt error),
+// its fixed words before them are what is searched.
+const QStringList FIXED_BEFORE_SYSTEM_TEXT{QStringLiteral("ADB 실행 실패")};
+// Texts that must be answered under one heading of their own.
+const QList<QPair<QString, QString>> ANSWERED_UNDER{
+    {QStringLiteral("플레이스토어 복구 중 오류가 발생했습니다."),
+     QStringLiteral("\"복구 오류\" 창이 나올 때")},
+};
+
+QString searched(const QString& text) {
+    for (const QString& fixed : FIXED_BEFORE_SYSTEM_TEXT)
+        if (text.startsWith(fixed + QStringLiteral(": ")))
+            return fixed;
+    return text;
 }
 
 QString where(const Shown& shown) {
@@ -440,7 +508,7 @@ QStringList guide_faults(const QString& guide, const QList<Shown>& record,
             continue;
         QList<Shown> shown;
         for (const Shown& entry : record)
-            if (entry.text == text)
+            if (entry.text == text || searched(entry.text) == text)
                 shown << entry;
         const auto other = std::find_if(OTHERS_TEXTS.begin(), OTHERS_TEXTS.end(),
                                         [&](const auto& entry) { return entry.first == text; });
@@ -485,6 +553,84 @@ QStringList guide_faults(const QString& guide, const QList<Shown>& record,
     return faults;
 }
 
+QStringList unanswered(const GuideText& read, const QList<Shown>& record) {
+    QMap<QString, QSet<QString>> shown_in; // text → the situations it is shown in
+    for (const Shown& entry : record)
+        if (entry.role != Shown::Other)
+            shown_in[searched(entry.text)] << entry.situation;
+    QStringList faults;
+    for (auto it = shown_in.cbegin(); it != shown_in.cend(); ++it) {
+        const bool answered =
+            std::any_of(read.lines.begin(), read.lines.end(), [&](const GuideLine& line) {
+                if (!line.text.contains(it.key()))
+                    return false;
+                const QStringList situations = situations_of(line.heading);
+                return std::any_of(situations.begin(), situations.end(),
+                                   [&](const QString& name) { return it.value().contains(name); });
+            });
+        if (!answered) {
+            QStringList situations = it.value().values();
+            situations.sort();
+            faults << QStringLiteral("\"%1\", shown in \"%2\", stands on no line under a "
+                                     "heading for those")
+                          .arg(it.key(), situations.join(QStringLiteral("\", \"")));
+        }
+    }
+    for (const auto& [text, heading] : ANSWERED_UNDER)
+        if (std::none_of(read.lines.begin(), read.lines.end(), [&](const GuideLine& line) {
+                return line.heading == heading && line.text.contains(text);
+            }))
+            faults << QStringLiteral("\"%1\" stands on no line under \"%2\"").arg(text, heading);
+    return faults;
+}
+
+// The installer's and the uninstaller's boxes, each as its fixed lines (a line with a
+// variable in it by its fixed words): the text of each MessageBox and refusal, each text it
+// puts into a box through a variable (StrCpy), and NSIS's own texts that it replaces
+// (LangString).
+QList<QStringList> installer_boxes(const QString& script) {
+    QMap<QString, QString> defines;
+    static const QRegularExpression define(QStringLiteral("^!define (\\w+) \"([^\"]*)\""),
+                                           QRegularExpression::MultilineOption);
+    for (const auto& match : define.globalMatch(script))
+        defines[match.captured(1)] = match.captured(2);
+    static const QRegularExpression box(
+        QStringLiteral("^\\s*(?:MessageBox \\S+|!insertmacro (?:REFUSE|NOT_WHOLE)|"
+                       "LangString \\^\\w+ \\$\\{LANG_KOREAN\\}|StrCpy \\$\\w+) \"([^\"]*)\""),
+        QRegularExpression::MultilineOption);
+    static const QRegularExpression hangul(QStringLiteral("[\\x{AC00}-\\x{D7A3}]"));
+    QList<QStringList> boxes;
+    for (const auto& match : box.globalMatch(script)) {
+        QString text = match.captured(1);
+        for (auto it = defines.cbegin(); it != defines.cend(); ++it)
+            text.replace(QStringLiteral("${%1}").arg(it.key()), it.value());
+        if (!text.contains(hangul))
+            continue;
+        // A line with a variable in it counts by its fixed words.
+        static const QRegularExpression variable(QStringLiteral("\\$\\{?\\w+\\}?"));
+        QStringList lines;
+        for (const QString& piece : text.split(QStringLiteral("$\\r$\\n")))
+            for (const QString& words : piece.split(variable))
+                if (words.trimmed().size() >= 5 && words.contains(hangul))
+                    lines << words.trimmed();
+        if (!lines.isEmpty())
+            boxes << lines;
+    }
+    return boxes;
+}
+
+// A box is answered when its first line, the one that says what happened, stands on a line
+// of the guide.
+QStringList unanswered_boxes(const GuideText& read, const QList<QStringList>& boxes) {
+    QStringList faults;
+    for (const QStringList& box : boxes)
+        if (std::none_of(read.lines.begin(), read.lines.end(),
+                         [&](const GuideLine& line) { return line.text.contains(box.first()); }))
+            faults << QStringLiteral("the installer's box \"%1\" has no line in the guide")
+                          .arg(box.first());
+    return faults;
+}
+
 QString read_text(const char* path) {
     QFile file(QString::fromUtf8(path));
     if (!file.open(QIODevice::ReadOnly))
@@ -502,11 +648,15 @@ private slots:
     void the_guide_quotes_only_what_is_shown_where_it_says();
     void false_quotations_are_found_data();
     void false_quotations_are_found();
+    void the_guide_answers_every_box_and_status();
+    void missing_answers_are_found_data();
+    void missing_answers_are_found();
 
 private:
     QList<Shown> record;
     QSet<QString> always_shown;
     QSet<QString> installer;
+    QList<QStringList> boxes; // the installer's
 };
 
 void GuideTest::initTestCase() {
@@ -529,6 +679,9 @@ void GuideTest::initTestCase() {
     for (const QString& name : scripts.entryList(QDir::Files, QDir::Name))
         script += read_text(qPrintable(scripts.filePath(name))) + u'\n';
     installer = installer_texts(script);
+    boxes = installer_boxes(script);
+    // A reader that found next to none would pass any guide.
+    QVERIFY2(boxes.size() > 15, qPrintable(QString::number(boxes.size())));
     QVERIFY(installer.contains(QStringLiteral("플레이 스토어 복구 프로그램이 실행 중입니다.")));
 }
 
@@ -548,10 +701,13 @@ void GuideTest::false_quotations_are_found_data() {
     QTest::addColumn<QString>("fault");        // empty: none
     QTest::addColumn<bool>("installer_known"); // false: as if its script said nothing
 
-    // A guide the check knows of each heading of.
+    // A guide the check knows of each heading of, and the faults' line numbers after it.
     QString headings;
     for (const auto& [heading, names] : HEADING_SITUATIONS)
         headings += QStringLiteral("### %1\n\n").arg(heading);
+    const auto at = [first = int(headings.count(u'\n')) + 1](int line) {
+        return QStringLiteral("line %1: ").arg(first + line);
+    };
 
     const QString no_client =
         QStringLiteral("### \"adb.exe 없음\"이나 \"adb.exe를 찾을 수 없습니다.\"가 나올 때\n\n");
@@ -563,24 +719,26 @@ void GuideTest::false_quotations_are_found_data() {
         << QString() << true;
     QTest::newRow("a text the program never shows")
         << headings + QStringLiteral("[adb 연결]을 누르면 \"ADB 파일 없음\" 창이 나옵니다.\n")
-        << QStringLiteral(
-               "line 17: \"ADB 파일 없음\" is not shown by the program, nor another's text")
+        << at(0) +
+               QStringLiteral("\"ADB 파일 없음\" is not shown by the program, nor another's text")
         << true;
     QTest::newRow("a box that another button opens")
         << headings + no_client +
                QStringLiteral("[adb 연결]을 누르면 \"ADB 오류\" 창이\n\"adb.exe를 찾을 수 "
                               "없습니다.\"라고 알립니다.\n")
-        << QStringLiteral("line 19: \"ADB 오류\" is said to follow [adb 연결] under \"\"adb.exe "
-                          "없음\"이나 \"adb.exe를 찾을 수 없습니다.\"가 나올 때\", but it is "
-                          "shown by [개발자옵션 종료] in \"no client\"")
+        << at(2) +
+               QStringLiteral("\"ADB 오류\" is said to follow [adb 연결] under \"\"adb.exe "
+                              "없음\"이나 \"adb.exe를 찾을 수 없습니다.\"가 나올 때\", but it is "
+                              "shown by [개발자옵션 종료] in \"no client\"")
         << true;
     QTest::newRow("a box that the situation does not bring")
         << headings + no_client + QStringLiteral("이때는 \"복구 오류\" 창이 나옵니다.\n")
-        << QStringLiteral("line 19: \"복구 오류\" is said to be shown under \"\"adb.exe 없음\"이나 "
-                          "\"adb.exe를 찾을 수 없습니다.\"가 나올 때\", but it is shown by "
-                          "[플레이스토어 복구] in \"phone and "
-                          "emulator\", [플레이스토어 복구] in \"no Play Store on the phone\", "
-                          "[플레이스토어 복구] in \"Android 6 or older\"")
+        << at(2) +
+               QStringLiteral("\"복구 오류\" is said to be shown under \"\"adb.exe 없음\"이나 "
+                              "\"adb.exe를 찾을 수 없습니다.\"가 나올 때\", but it is shown by "
+                              "[플레이스토어 복구] in \"phone and "
+                              "emulator\", [플레이스토어 복구] in \"no Play Store on the phone\", "
+                              "[플레이스토어 복구] in \"Android 6 or older\"")
         << true;
     const QString installer_box =
         QStringLiteral("\"플레이 스토어 복구 프로그램이 실행 중입니다.\" 창이 나옵니다.\n");
@@ -591,9 +749,9 @@ void GuideTest::false_quotations_are_found_data() {
         << QString() << true;
     QTest::newRow("an installer text the installer does not show")
         << headings + installer_box
-        << QStringLiteral(
-               "line 17: \"플레이 스토어 복구 프로그램이 실행 중입니다.\" is not shown by "
-               "the installer")
+        << at(0) +
+               QStringLiteral("\"플레이 스토어 복구 프로그램이 실행 중입니다.\" is not shown by "
+                              "the installer")
         << false;
     QTest::newRow("a heading the check knows of, renamed")
         << QStringLiteral("### ADB 서버 이야기\n")
@@ -602,57 +760,58 @@ void GuideTest::false_quotations_are_found_data() {
         << true;
     QTest::newRow("a quotation mark without its pair")
         << headings + QStringLiteral("\"ADB 연결 실패 창이 나옵니다.\n")
-        << QStringLiteral("line 17: a quotation mark without its pair") << true;
+        << at(0) + QStringLiteral("a quotation mark without its pair") << true;
     QTest::newRow("quotation marks in a command are the shell's")
         << headings + QStringLiteral("입력할 명령:\n\n    sudo adduser \"$USER\" plugdev\n")
         << QString() << true;
     QTest::newRow("a part of a text the program shows")
         << headings + QStringLiteral("[adb 연결]을 누르면 \"ADB 연결 실\" 창이 나옵니다.\n")
-        << QStringLiteral(
-               "line 17: \"ADB 연결 실\" is not shown by the program, nor another's text")
+        << at(0) + QStringLiteral("\"ADB 연결 실\" is not shown by the program, nor another's text")
         << true;
     const QString cancelled = QStringLiteral("### \"복구 취소\" 창이 나올 때\n\n");
     QTest::newRow("a sentence naming two buttons, of which one shows it")
         << headings + cancelled +
                QStringLiteral("[플레이스토어 복구]나 [adb 연결]을 누르면 \"복구 취소\" 창이 "
                               "나옵니다.\n")
-        << QStringLiteral("line 19: \"복구 취소\" is said to follow [adb 연결] under \"\"복구 "
-                          "취소\" 창이 나올 때\", but it is shown by [플레이스토어 복구] in "
-                          "\"unplugged during the countdown\", [플레이스토어 복구] in "
-                          "\"unplugged after the first command\"")
+        << at(2) +
+               QStringLiteral("\"복구 취소\" is said to follow [adb 연결] under \"\"복구 "
+                              "취소\" 창이 나올 때\", but it is shown by [플레이스토어 복구] in "
+                              "\"unplugged during the countdown\", [플레이스토어 복구] in "
+                              "\"unplugged after the first command\"")
         << true;
     QTest::newRow("the button that shows it, in another situation than the heading's")
         << headings + no_client +
                QStringLiteral("[플레이스토어 복구]를 누르면 \"복구 오류\" 창이 나옵니다.\n")
-        << QStringLiteral("line 19: \"복구 오류\" is said to follow [플레이스토어 복구] under "
-                          "\"\"adb.exe 없음\"이나 \"adb.exe를 찾을 수 없습니다.\"가 나올 때\", "
-                          "but it is shown by [플레이스토어 복구] in \"phone and emulator\", "
-                          "[플레이스토어 복구] in \"no Play Store on the phone\", [플레이스토어 "
-                          "복구] in \"Android 6 or older\"")
+        << at(2) + QStringLiteral(
+                       "\"복구 오류\" is said to follow [플레이스토어 복구] under "
+                       "\"\"adb.exe 없음\"이나 \"adb.exe를 찾을 수 없습니다.\"가 나올 때\", "
+                       "but it is shown by [플레이스토어 복구] in \"phone and emulator\", "
+                       "[플레이스토어 복구] in \"no Play Store on the phone\", [플레이스토어 "
+                       "복구] in \"Android 6 or older\"")
         << true;
     QTest::newRow("a quotation broken over two lines")
         << headings + QStringLiteral("[adb 연결]을 누르면 \"ADB 연결\n실패\" 창이 나옵니다.\n")
-        << QStringLiteral("line 17: a quotation broken over two lines") << true;
+        << at(0) + QStringLiteral("a quotation broken over two lines") << true;
     QTest::newRow("a quotation broken on a paragraph's later line")
         << headings + QStringLiteral("[adb 연결]을 누르면 창이 뜨고,\n그 창에는 \"ADB 연결\n"
                                      "실패\"가 나옵니다.\n")
-        << QStringLiteral("line 18: a quotation broken over two lines") << true;
+        << at(1) + QStringLiteral("a quotation broken over two lines") << true;
     QTest::newRow("a section name broken over two lines")
         << headings + QStringLiteral("아래 '받을\n파일'을 보세요.\n")
-        << QStringLiteral("line 17: a section name broken over two lines") << true;
+        << at(0) + QStringLiteral("a section name broken over two lines") << true;
     QTest::newRow("a menu name broken over two lines")
         << headings + QStringLiteral("[모두 압축\n풀기...]를 고릅니다.\n")
-        << QStringLiteral("line 17: a button or menu name broken over two lines") << true;
+        << at(0) + QStringLiteral("a button or menu name broken over two lines") << true;
     QTest::newRow("a line of Hangul wider than 80 columns")
         << headings + QString(40, QChar(0xAC00)) + QStringLiteral("가나\n")
-        << QStringLiteral("line 17: 84 columns wide, more than 80") << true;
+        << at(0) + QStringLiteral("84 columns wide, more than 80") << true;
     QTest::newRow("an indented command wider than 80 columns is kept whole")
         << headings + QStringLiteral("입력할 명령:\n\n    ") + QString(100, u'x') + u'\n'
         << QString() << true;
     QTest::newRow("an indented block without its label")
         << headings + QStringLiteral("다음을 입력합니다.\n\n    adb kill-server\n")
-        << QStringLiteral("line 19: an indented block without \"창에 나오는 글:\" or \"입력할 "
-                          "명령:\" before it")
+        << at(2) + QStringLiteral("an indented block without \"창에 나오는 글:\" or \"입력할 "
+                                  "명령:\" before it")
         << true;
     const QString listing = QStringLiteral("창에 나오는 글:\n\n    List of devices attached\n");
     const QString any_situation = QStringLiteral("### 예\n\n");
@@ -661,13 +820,13 @@ void GuideTest::false_quotations_are_found_data() {
         << QString() << true;
     QTest::newRow("a listing the program does not show")
         << headings + any_situation + listing + QStringLiteral("    R58M12AB3CD    unauthorised\n")
-        << QStringLiteral("line 22: \"R58M12AB3CD unauthorised\", a screen's text, is not shown")
+        << at(5) + QStringLiteral("\"R58M12AB3CD unauthorised\", a screen's text, is not shown")
         << true;
     QTest::newRow("the first press's notices, in another situation")
         << headings + QStringLiteral("### 목록에 unauthorized가 나올 때\n\n") + listing +
                QStringLiteral("    * daemon started successfully\n")
-        << QStringLiteral("line 22: \"* daemon started successfully\", a screen's text, is not "
-                          "shown under \"목록에 unauthorized가 나올 때\"")
+        << at(5) + QStringLiteral("\"* daemon started successfully\", a screen's text, is not "
+                                  "shown under \"목록에 unauthorized가 나올 때\"")
         << true;
 }
 
@@ -681,6 +840,63 @@ void GuideTest::false_quotations_are_found() {
         QCOMPARE(faults, QStringList());
     else
         QVERIFY2(faults.contains(fault), qPrintable(faults.join(u'\n')));
+}
+
+void GuideTest::the_guide_answers_every_box_and_status() {
+    QStringList faults;
+    const GuideText read = read_guide(read_text(GUIDE_SOURCE), faults);
+    faults = unanswered(read, record) + unanswered_boxes(read, boxes);
+    if (!faults.isEmpty())
+        QFAIL(qPrintable(QStringLiteral("the guide:\n") + faults.join(u'\n')));
+}
+
+// The guide itself, with one answer taken out or moved.
+void GuideTest::missing_answers_are_found_data() {
+    QTest::addColumn<QString>("from");  // a line of the guide, taken out
+    QTest::addColumn<QString>("under"); // where it is put instead; empty: nowhere
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("a status line without an answer")
+        << QStringLiteral("\"복구 중 오류 발생\"") << QString()
+        << QStringLiteral("\"복구 중 오류 발생\", shown in \"Android 6 or older\", \"no Play Store "
+                          "on the phone\", \"phone and emulator\", stands on no line under a "
+                          "heading for those");
+    QTest::newRow("an answer under another situation's heading")
+        << QStringLiteral("\"복구 취소됨\"") << QStringLiteral("### \"복구 오류\" 창이 나올 때")
+        << QStringLiteral("\"복구 취소됨\", shown in \"unplugged after the first command\", "
+                          "\"unplugged during the countdown\", stands on no line under a heading "
+                          "for those");
+    QTest::newRow("the restore's error box under the two-devices heading only")
+        << QStringLiteral("\"플레이스토어 복구 중 오류가 발생했습니다.\"")
+        << QStringLiteral("### 목록에 device로 끝나는 줄이 두 줄 이상일 때")
+        << QStringLiteral("\"플레이스토어 복구 중 오류가 발생했습니다.\" stands on no line under "
+                          "\"\"복구 오류\" 창이 나올 때\"");
+    QTest::newRow("an installer's box without an answer")
+        << QStringLiteral("\"이 폴더에 파일을 쓸 수 없어서 설치하지 않았습니다.\"") << QString()
+        << QStringLiteral("the installer's box \"이 폴더에 파일을 쓸 수 없어서 설치하지 "
+                          "않았습니다.\" has no line in the guide");
+}
+
+void GuideTest::missing_answers_are_found() {
+    QFETCH(QString, from);
+    QFETCH(QString, under);
+    QFETCH(QString, fault);
+    QStringList lines = read_text(GUIDE_SOURCE).split(u'\n');
+    QStringList taken;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(from))
+            taken << lines.takeAt(i--);
+    QVERIFY2(!taken.isEmpty(), qPrintable(from));
+    if (!under.isEmpty()) {
+        const qsizetype heading = lines.indexOf(under);
+        QVERIFY2(heading >= 0, qPrintable(under));
+        for (const QString& line : taken)
+            lines.insert(heading + 2, line);
+    }
+    QStringList faults;
+    const GuideText read = read_guide(lines.join(u'\n'), faults);
+    faults = unanswered(read, record) + unanswered_boxes(read, boxes);
+    QVERIFY2(faults.contains(fault), qPrintable(faults.join(u'\n')));
 }
 
 QTEST_MAIN(GuideTest)

@@ -23,13 +23,13 @@ Function FolderProblem
     IntCmp $1 3 root root
     IntOp $1 $1 - 1
     IntCmp $1 ${MAX_FOLDER_LENGTH} fine fine
-        StrCpy $0 "폴더 경로가 너무 깁니다. ${MAX_FOLDER_LENGTH}자 이하인 폴더를 고르세요."
+        StrCpy $0 "폴더 경로가 너무 깁니다.$\r$\n${MAX_FOLDER_LENGTH}자 이하인 폴더를 고르세요."
         Goto done
     relative:
         StrCpy $0 "폴더는 C:\로 시작하는 전체 경로로 지정하세요."
         Goto done
     root:
-        StrCpy $0 "드라이브의 맨 위(예: C:\)에는 설치할 수 없습니다. 그 안의 폴더를 고르세요."
+        StrCpy $0 "드라이브의 맨 위(예: C:\)에는 설치할 수 없습니다.$\r$\n그 안의 폴더를 고르세요."
         Goto done
     fine:
     StrCpy $0 ""
@@ -180,7 +180,7 @@ Function FolderRefusal
     StrCpy $0 $1 1 $2
     StrCmp $0 "\" 0 contents
     nested:
-        StrCpy $0 "${PROGRAM_NAME}이 설치된 폴더의 안이나 바깥 폴더에는$\r$\n설치할 수 없습니다. 설치된 폴더를 그대로 고르거나,$\r$\n다른 곳의 새 폴더를 고르세요.$\r$\n$\r$\n설치된 폴더: $1$\r$\n고른 폴더: $INSTDIR"
+        StrCpy $0 "설치된 폴더의 안이나 바깥 폴더에는 설치할 수 없습니다.$\r$\n설치된 폴더를 그대로 고르거나, 다른 곳의 새 폴더를 고르세요.$\r$\n$\r$\n설치된 폴더: $1$\r$\n고른 폴더: $INSTDIR"
         Goto done
     contents:
     IfFileExists "$INSTDIR\*.*" 0 ours

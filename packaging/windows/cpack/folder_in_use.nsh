@@ -211,13 +211,13 @@
                 IntOp $1 $1 + 1
                 Sleep 100
                 IntCmp $1 150 0 wait
-            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "이 폴더의 ADB 파일(adb.exe와 DLL 두 개)을 쓰고 있는$\r$\nADB 서버를 끝내지 못했습니다.$\r$\n$\r$\n$INSTDIR\adb.exe$\r$\n$\r$\n작업 관리자(Ctrl+Shift+Esc)의 [세부 정보]에서 adb.exe를 골라$\r$\n[작업 끝내기]를 누른 뒤 [다시 시도]를 누르세요.$\r$\n[취소]를 누르면 아무것도 바꾸지 않고 끝냅니다.$\r$\n$\r$\n그래도 끝나지 않으면 컴퓨터를 다시 시작한 뒤$\r$\n${RUN_AGAIN}" /SD IDCANCEL IDRETRY check
+            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "ADB 서버를 끝내지 못했습니다.$\r$\n이 폴더의 ADB 파일(adb.exe와 DLL 두 개)을 그 서버가 쓰고 있습니다.$\r$\n$\r$\n$INSTDIR\adb.exe$\r$\n$\r$\n작업 관리자(Ctrl+Shift+Esc)의 [세부 정보]에서 adb.exe를 고르세요.$\r$\n[작업 끝내기]를 누른 뒤 [다시 시도]를 누르세요.$\r$\n[취소]를 누르면 아무것도 바꾸지 않고 끝냅니다.$\r$\n$\r$\n그래도 끝나지 않으면 컴퓨터를 다시 시작한 뒤 ${RUN_AGAIN}" /SD IDCANCEL IDRETRY check
             Goto cancel
         held:
         Call ${un}HeldFile
         Pop $0
         StrCmp $0 "" free
-            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "다른 프로그램이 이 폴더의 파일을 사용 중입니다.$\r$\n$\r$\n$0$\r$\n$\r$\n그 파일을 연 프로그램(파일 뷰어, 백신 등)을 닫은 뒤$\r$\n[다시 시도]를 누르세요.$\r$\n[취소]를 누르면 아무것도 바꾸지 않고 끝냅니다." /SD IDCANCEL IDRETRY check
+            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "다른 프로그램이 이 폴더의 파일을 사용 중입니다.$\r$\n$\r$\n$0$\r$\n$\r$\n그 파일을 연 프로그램(파일 뷰어, 백신 등)을 닫은 뒤 [다시 시도]를 누르세요.$\r$\n[취소]를 누르면 아무것도 바꾸지 않고 끝냅니다." /SD IDCANCEL IDRETRY check
             Goto cancel
         free:
         Pop $1
@@ -235,7 +235,7 @@
         System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${SETUP_MUTEX}") p .r0 ?e'
         Pop $1
         IntCmp $1 ${ERROR_ALREADY_EXISTS} 0 taken taken
-            MessageBox MB_OK|MB_ICONSTOP "${PROGRAM_NAME}의 설치 또는 제거가$\r$\n이미 진행 중입니다.$\r$\n$\r$\n그 창을 닫은 뒤 ${RUN_AGAIN}" /SD IDOK
+            MessageBox MB_OK|MB_ICONSTOP "${PROGRAM_NAME}의 설치 또는 제거가 이미 진행 중입니다.$\r$\n$\r$\n그 창을 닫은 뒤 ${RUN_AGAIN}" /SD IDOK
             SetErrorLevel 2
             Quit
         taken:
