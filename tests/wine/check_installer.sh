@@ -670,6 +670,31 @@ sys.exit(sys.argv[2].encode("utf-16-le") + b"\0\0" not in data)' "$link" "${exe%
         run_setup "$setup" || fail "installing into the default folder exited with $?"
         echo "the user's files, /D= spelled $spelling: kept by an upgrade in place, an uninstall and an install elsewhere"
     done
+    # In the wizard: [제거], then the box that names the user's files kept, [확인].
+    put_user_files "$dir"
+    wine "$(winepath -w "$dir/uninstall.exe")" </dev/null >/dev/null 2>&1 &
+    wait_for_window '제거' 60 >/dev/null || fail "the uninstaller's window never appeared"
+    sleep 1.5
+    xdotool key Return # [제거]
+    for _ in $(seq 60); do
+        (($(xdotool search --name '제거' 2>/dev/null | wc -l) > 1)) && break
+        sleep 0.5
+    done
+    (($(xdotool search --name '제거' 2>/dev/null | wc -l) > 1)) ||
+        fail "the uninstall wizard showed no box of the files it kept"
+    [[ -e $dir/playstore_recovery.exe ]] && fail "the uninstall wizard's box came before the program was removed"
+    xdotool key Return # [확인]
+    for _ in $(seq 15); do # then [닫음] once the wizard has finished
+        sleep 2
+        window_shown '제거' || break
+        xdotool key Return
+    done
+    ! window_shown '제거' || fail "the uninstall wizard did not close"
+    only_user_files "$dir" "the uninstall wizard"
+    nothing_listed "the uninstall wizard"
+    rm -rf "$dir"
+    run_setup "$setup" || fail "installing after the uninstall wizard exited with $?"
+    echo "the uninstall wizard: the user's files kept, named in its box; no key, no shortcut"
     # The uninstaller run in place (_?= its own folder) with no file of the user's: the
     # folder goes.
     run_cmd "$dir/uninstall.exe" "/S _?=$(winepath -w "$dir")" || fail "uninstall.exe /S _?= from its folder exited with $?"
