@@ -243,20 +243,30 @@ const QList<QPair<QString, QString>> OTHERS_TEXTS{
     {QStringLiteral("사용법 보기"), INSTALLER},
 };
 
-// The installer's texts: its script's strings with its !define names put in, cut at its
-// line breaks.
-QSet<QString> installer_texts(const QString& script) {
+// The installer script's !define names and their texts.
+QMap<QString, QString> script_defines(const QString& script) {
     QMap<QString, QString> defines;
     static const QRegularExpression define(QStringLiteral("^!define (\\w+) \"([^\"]*)\""),
                                            QRegularExpression::MultilineOption);
     for (const auto& match : define.globalMatch(script))
         defines[match.captured(1)] = match.captured(2);
+    return defines;
+}
+
+QString with_defines(QString text, const QMap<QString, QString>& defines) {
+    for (auto it = defines.cbegin(); it != defines.cend(); ++it)
+        text.replace(QStringLiteral("${%1}").arg(it.key()), it.value());
+    return text;
+}
+
+// The installer's texts: its script's strings with its !define names put in, cut at its
+// line breaks.
+QSet<QString> installer_texts(const QString& script) {
+    const QMap<QString, QString> defines = script_defines(script);
     QSet<QString> texts;
     static const QRegularExpression string(QStringLiteral("\"([^\"\\n]*)\""));
     for (const auto& match : string.globalMatch(script)) {
-        QString text = match.captured(1);
-        for (auto it = defines.cbegin(); it != defines.cend(); ++it)
-            text.replace(QStringLiteral("${%1}").arg(it.key()), it.value());
+        const QString text = with_defines(match.captured(1), defines);
         for (const QString& piece : text.split(QStringLiteral("$\\r$\\n")))
             texts << piece.trimmed();
     }
@@ -589,11 +599,7 @@ QStringList unanswered(const GuideText& read, const QList<Shown>& record) {
 // puts into a box through a variable (StrCpy), and NSIS's own texts that it replaces
 // (LangString).
 QList<QStringList> installer_boxes(const QString& script) {
-    QMap<QString, QString> defines;
-    static const QRegularExpression define(QStringLiteral("^!define (\\w+) \"([^\"]*)\""),
-                                           QRegularExpression::MultilineOption);
-    for (const auto& match : define.globalMatch(script))
-        defines[match.captured(1)] = match.captured(2);
+    const QMap<QString, QString> defines = script_defines(script);
     static const QRegularExpression box(
         QStringLiteral("^\\s*(?:MessageBox \\S+|!insertmacro (?:REFUSE|NOT_WHOLE)|"
                        "LangString \\^\\w+ \\$\\{LANG_KOREAN\\}|StrCpy \\$\\w+) \"([^\"]*)\""),
@@ -601,9 +607,7 @@ QList<QStringList> installer_boxes(const QString& script) {
     static const QRegularExpression hangul(QStringLiteral("[\\x{AC00}-\\x{D7A3}]"));
     QList<QStringList> boxes;
     for (const auto& match : box.globalMatch(script)) {
-        QString text = match.captured(1);
-        for (auto it = defines.cbegin(); it != defines.cend(); ++it)
-            text.replace(QStringLiteral("${%1}").arg(it.key()), it.value());
+        const QString text = with_defines(match.captured(1), defines);
         if (!text.contains(hangul))
             continue;
         // A line with a variable in it counts by its fixed words.

@@ -233,9 +233,7 @@ uninstall() {
     wine "$(winepath -w "$dir/uninstall.exe")" /S </dev/null >/dev/null 2>&1
     for _ in $(seq 120); do [[ -e $dir ]] || break; sleep 0.5; done
     [[ ! -e $dir ]] || fail "uninstalling left behind:"$'\n'"$(cd "$dir" && find .)"
-    [[ ! -e $start_menu/$shortcut && ! -e $desktop_shortcut ]] ||
-        fail "uninstalling left a shortcut behind"
-    if wine reg query "$key" </dev/null >/dev/null 2>&1; then fail "uninstalling left the key behind"; fi
+    nothing_listed "uninstalling"
     echo "uninstalled from $(basename "$dir"): no file, shortcut or key left"
 }
 
@@ -257,12 +255,16 @@ refused() {
     [[ $(state "$dir") == "$before" ]] || fail "a silent install $what changed the installation"
 }
 
-# nothing_installed WHAT DIR: no folder DIR, no shortcut and no key.
-nothing_installed() {
-    [[ ! -e $2 ]] || fail "$1 left $(basename "$2") behind"
+# nothing_listed WHAT: no shortcut and no key.
+nothing_listed() {
     [[ ! -e $start_menu/$shortcut && ! -e $desktop_shortcut ]] || fail "$1 left a shortcut"
     if wine reg query "$key" </dev/null >/dev/null 2>&1; then fail "$1 left the key"; fi
     return 0
+}
+# nothing_installed WHAT DIR: no folder DIR, no shortcut and no key.
+nothing_installed() {
+    [[ ! -e $2 ]] || fail "$1 left $(basename "$2") behind"
+    nothing_listed "$1"
 }
 # refused_first WHAT [OPTION...]: a silent install onto a computer without the program,
 # which must exit with status 2 and install nothing anywhere.
@@ -631,11 +633,6 @@ sys.exit(sys.argv[2].encode("utf-16-le") + b"\0\0" not in data)' "$link" "${exe%
                 fail "$2: $(basename "$link") does not point into ${exe%\\*}"
         done
     }
-    nothing_listed() {
-        [[ ! -e $start_menu/$shortcut && ! -e $desktop_shortcut ]] || fail "$1 left a shortcut"
-        if wine reg query "$key" </dev/null >/dev/null 2>&1; then fail "$1 left the key"; fi
-        return 0
-    }
     only_user_files() {
         [[ $(file_names "$1") == "$(printf '%s\n' "${user_files[@]}" | LC_ALL=C sort)" ]] ||
             fail "$2 left more than the user's files:"$'\n'"$(file_names "$1")"
@@ -682,7 +679,7 @@ sys.exit(sys.argv[2].encode("utf-16-le") + b"\0\0" not in data)' "$link" "${exe%
     done
     (($(xdotool search --name '제거' 2>/dev/null | wc -l) > 1)) ||
         fail "the uninstall wizard showed no box of the files it kept"
-    [[ -e $dir/playstore_recovery.exe ]] && fail "the uninstall wizard's box came before the program was removed"
+    [[ ! -e $dir/playstore_recovery.exe ]] || fail "the uninstall wizard's box came before the program was removed"
     xdotool key Return # [확인]
     for _ in $(seq 15); do # then [닫음] once the wizard has finished
         sleep 2

@@ -147,16 +147,19 @@ Function CheckGivenFolder
     Pop $0
 FunctionEnd
 
-; Pushes "" when the program may be installed into $INSTDIR (in its one spelling), or the
-; reason why not, in the words of a box: not a folder that can hold it (FolderProblem);
-; inside the installed one's folder, or around it; a folder that holds anything but this
-; program. This program's folder is empty, named by the key, holds the record or a
+; Puts $INSTDIR in its one spelling, then pushes "" when the program may be installed into
+; it, or the reason why not, in the words of a box: not a folder that can hold it
+; (FolderProblem); inside the installed one's folder, or around it; a folder that holds
+; anything but this program. This program's folder is empty, named by the key, holds the record or a
 ; stopped run's ${ASIDE}, holds the program (a ZIP unzipped there), or its uninstaller
 ; says whose it is.
 Function FolderRefusal
     Push $0
     Push $1
     Push $2
+    Push $INSTDIR
+    Call CanonicalFolder
+    Pop $INSTDIR
     Push $INSTDIR
     Call FolderProblem
     Pop $0

@@ -20,12 +20,7 @@
 !define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 !define KILL_SERVER_LIMIT_MS 10000
 !macro FOLDER_FREE_FUNCTIONS un
-    !define /redef UN "${un}"
-!if "${un}" == "un."
-    !define /redef RUN_AGAIN "다시 제거하세요."
-!else
-    !define /redef RUN_AGAIN "설치 프로그램을 다시 실행하세요."
-!endif
+    !insertmacro FOR_INSTALLER_OR_UNINSTALLER "${un}"
     ; Pushes 1 when another process has the file at the path on the stack open in a way
     ; that keeps it from being replaced (a running program's image, a library loaded, a
     ; file opened without write sharing), 0 otherwise. A read-only file is not in use:
@@ -111,12 +106,9 @@
     Function ${un}LockedListed
         Push $0
         StrCmp $held_file "" 0 done
-        StrCmp "$INSTDIR\$list_item" $EXEPATH done
-        IfFileExists "$INSTDIR\$list_item" 0 done
-        Push $list_item
-        Call ${un}KeptAdbFile
+        Call ${un}ListedFileThere
         Pop $0
-        StrCmp $0 1 done
+        StrCmp $0 1 0 done
         Push "$INSTDIR\$list_item"
         Call ${un}FileLocked
         Pop $0
@@ -132,11 +124,15 @@
     Function ${un}HeldFile
         Push $0
         Push $1
-        StrCpy $1 0
-        again:
+        Push $2
         StrCpy $held_file ""
         IfFileExists "$INSTDIR\*.*" 0 done
         Call ${un}OursList
+        Pop $2
+        StrCpy $1 0
+        again:
+        StrCpy $held_file ""
+        Push $2
         GetFunctionAddress $0 ${un}LockedListed
         Push $0
         Call ${un}ForEachListed
@@ -147,6 +143,7 @@
         Goto again
         done:
         StrCpy $0 $held_file
+        Pop $2
         Pop $1
         Exch $0
     FunctionEnd

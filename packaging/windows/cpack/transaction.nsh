@@ -41,12 +41,7 @@ Var held_file    ; HeldFile's finding
 !macroend
 
 !macro TRANSACTION_FUNCTIONS un
-    !define /redef UN "${un}"
-!if "${un}" == "un."
-    !define /redef RUN_AGAIN "다시 제거하세요."
-!else
-    !define /redef RUN_AGAIN "설치 프로그램을 다시 실행하세요."
-!endif
+    !insertmacro FOR_INSTALLER_OR_UNINSTALLER "${un}"
     ; Calls the function whose address is on top of the stack once for each path of the
     ; list file below it, with the path in $list_item. A copy is read, so that the list
     ; (a record among the files it lists) is not held open while the callback runs.
@@ -201,16 +196,29 @@ Var held_file    ; HeldFile's finding
         Exch $0
     FunctionEnd
 
-    ; In SetAside: lists a file of ours that is there, but for the uninstaller's own image.
-    Function ${un}ListIfThere
+    ; For a callback of ForEachListed: pushes 1 when $list_item is a file of ours that is in
+    ; $INSTDIR to be handled, 0 for one that is not there, a folder of that name, the
+    ; uninstaller's own image (run in the folder with _?=) or a kept ADB file.
+    Function ${un}ListedFileThere
         Push $0
+        StrCpy $0 0
         StrCmp "$INSTDIR\$list_item" $EXEPATH done
         IfFileExists "$INSTDIR\$list_item" 0 done
-        IfFileExists "$INSTDIR\$list_item\*.*" done ; a folder, not a file of ours
+        IfFileExists "$INSTDIR\$list_item\*.*" done
         Push $list_item
         Call ${un}KeptAdbFile
         Pop $0
-        StrCmp $0 1 done
+        IntOp $0 1 - $0
+        done:
+        Exch $0
+    FunctionEnd
+
+    ; In SetAside: lists a file of ours that is there.
+    Function ${un}ListIfThere
+        Push $0
+        Call ${un}ListedFileThere
+        Pop $0
+        StrCmp $0 1 0 done
         ClearErrors
         FileWriteUTF16LE $list_handle "$list_item$\r$\n"
         IfErrors 0 done
@@ -253,7 +261,8 @@ Var held_file    ; HeldFile's finding
         Pop $0
     FunctionEnd
 
-    ; In DeleteNew: pushes 1 when ${EARLIER_LIST} names $list_item, 0 otherwise.
+    ; In DeleteNew: pushes 1 when ${EARLIER_LIST} names $list_item, 0 otherwise. Read here
+    ; itself, as ForEachListed is reading its own list meanwhile.
     Function ${un}EarlierListed
         Push $0
         Push $1
@@ -398,7 +407,9 @@ Var held_file    ; HeldFile's finding
             IntOp $0 $0 + 1
             Sleep 200
             IntCmp $0 10 0 again
-        RMDir /r "$TEMP\playstore-recovery${ASIDE}" ; our own, from an earlier run
+        ; One left there by an earlier run holds such files too, gone once let go.
+        Push "$TEMP\playstore-recovery${ASIDE}"
+        Call ${un}RemoveEmptyFolders
         Rename "$INSTDIR\${ASIDE}" "$TEMP\playstore-recovery${ASIDE}"
         done:
         Pop $0
