@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -19,11 +20,13 @@ namespace {
 // What one press showed: the titles and bodies of its boxes, each line of a body, the
 // status line's texts and the countdown's.
 struct Shown {
-    enum Role { Other, Title, FirstLine, Status };
+    enum Role { Other, Title, FirstLine, Status, ClientError };
     QString situation;
     QString button;
     QString text;
-    Role role = Other; // what of the window the text is: a box's title or first line, the status
+    // What of the window the text is: a box's title or first line, the status, or a line of a
+    // box that is the ADB client's own error.
+    Role role = Other;
 };
 
 struct Situation {
@@ -51,27 +54,30 @@ with_settings(QList<QPair<QStringList, QList<Reply>>> script, const Reply& setti
 QList<Situation> situations() {
     const Reply enabled{.out = ENABLED};
     const Reply installed{.out = INSTALLED};
-    const auto refused = [](const QString& error) { return Reply{.err = error, .code = 1}; };
+    // The client's own errors, which it writes after its file name.
+    const auto refused = [](const QString& error) {
+        return Reply{.client_error = error, .code = 1};
+    };
     return {
         {QStringLiteral("no client"), false, {}},
         {QStringLiteral("client cannot run"), true, {}, true, false},
         {QStringLiteral("no phone"), true,
          with_settings({{DEVICES, {{.out = LISTING_HEADING}}}},
-                       refused(QStringLiteral("adb: no devices/emulators found\n")))},
+                       refused(QStringLiteral("no devices/emulators found")))},
         {QStringLiteral("unauthorized"), true,
          with_settings(
              {{DEVICES,
                {{.out =
                      QStringLiteral("List of devices attached\nR58M12AB3CD\tunauthorized\n\n")}}}},
-             refused(QStringLiteral("adb: device unauthorized.\nThis adb server's "
+             refused(QStringLiteral("device unauthorized.\nThis adb server's "
                                     "$ADB_VENDOR_KEYS is not set\nTry 'adb kill-server' if that "
                                     "seems wrong.\nOtherwise check for a confirmation dialog on "
-                                    "your device.\n")))},
+                                    "your device.")))},
         {QStringLiteral("offline"), true,
          with_settings(
              {{DEVICES,
                {{.out = QStringLiteral("List of devices attached\nR58M12AB3CD\toffline\n\n")}}}},
-             refused(QStringLiteral("adb: device offline\n")))},
+             refused(QStringLiteral("device offline")))},
         {QStringLiteral("phone ready"), true,
          with_settings(
              {{DEVICES, {{.out = PHONE_ONLY}}}, {ENABLE, {enabled}}, {INSTALL, {installed}}})},
@@ -86,22 +92,33 @@ QList<Situation> situations() {
          with_settings(
              {{DEVICES,
                {{.out = LISTING_HEADING, .err = DAEMON_STARTED}, {.out = LISTING_HEADING}}}},
-             refused(QStringLiteral("adb: no devices/emulators found\n")))},
+             refused(QStringLiteral("no devices/emulators found")))},
         // An emulator's older client and ours end each other's server.
         {QStringLiteral("another program's server"), true,
          with_settings({{DEVICES,
                          {{.err = QStringLiteral("adb server version (39) doesn't match this "
                                                  "client (41); killing...\n"
-                                                 "* failed to start daemon\n"
-                                                 "adb: cannot connect to daemon\n"),
+                                                 "* failed to start daemon\n"),
+                           .client_error = QStringLiteral("cannot connect to daemon"),
                            .code = 1}}}},
-                       refused(QStringLiteral("adb: cannot connect to daemon\n")))},
+                       refused(QStringLiteral("cannot connect to daemon")))},
         {QStringLiteral("phone and emulator"), true,
+         with_settings({{DEVICES, {{.out = PHONE_AND_EMULATOR}}},
+                        {ENABLE, {refused(QStringLiteral("more than one device/emulator"))}},
+                        {INSTALL, {refused(QStringLiteral("more than one device/emulator"))}}},
+                       refused(QStringLiteral("more than one device/emulator")))},
+        // Some makers' phones (Xiaomi's, until a setting of theirs is on) refuse the
+        // settings commands: the phone's settings tool ends with 255.
+        {QStringLiteral("settings refused"), true,
          with_settings(
-             {{DEVICES, {{.out = PHONE_AND_EMULATOR}}},
-              {ENABLE, {refused(QStringLiteral("adb: more than one device/emulator\n"))}},
-              {INSTALL, {refused(QStringLiteral("adb: more than one device/emulator\n"))}}},
-             refused(QStringLiteral("adb: more than one device/emulator\n")))},
+             {{DEVICES, {{.out = PHONE_ONLY}}}, {ENABLE, {enabled}}, {INSTALL, {installed}}},
+             {.err = QStringLiteral(
+                  "Exception occurred while executing 'put':\n"
+                  "java.lang.SecurityException: Permission denial: writing to settings "
+                  "requires:android.permission.WRITE_SECURE_SETTINGS\n"
+                  "\tat com.android.providers.settings.SettingsProvider."
+                  "enforceWritePermission(SettingsProvider.java:2303)\n"),
+              .code = 255})},
         {QStringLiteral("no Play Store on the phone"), true,
          with_settings({{DEVICES, {{.out = PHONE_ONLY}}},
                         {ENABLE,
@@ -122,6 +139,13 @@ QList<Situation> situations() {
                         {ENABLE, {enabled}},
                         {INSTALL, {installed}}})},
     };
+}
+
+// The ADB client writes its own errors after its file name, as Google's client does on
+// Windows ("adb.exe: device offline"; older clients write "error:" there instead). The guide
+// quotes the words after it, without the full stop that some end with.
+QString client_error_prefix() {
+    return QFileInfo(FakeAdb::client_path()).fileName() + QStringLiteral(": ");
 }
 
 QList<Shown> press(const Situation& situation, const QString& button) {
@@ -158,7 +182,10 @@ QList<Shown> press(const Situation& situation, const QString& button) {
         texts.append({box.body, Shown::Other});
         const QStringList lines = box.body.split(u'\n');
         for (qsizetype i = 0; i < lines.size(); ++i)
-            texts.append({lines[i].trimmed(), i == 0 ? Shown::FirstLine : Shown::Other});
+            texts.append({lines[i].trimmed(), i == 0 ? Shown::FirstLine
+                                              : lines[i].startsWith(client_error_prefix())
+                                                  ? Shown::ClientError
+                                                  : Shown::Other});
     }
 
     QList<Shown> shown;
@@ -171,16 +198,20 @@ QList<Shown> press(const Situation& situation, const QString& button) {
     return shown;
 }
 
+// The first steps must begin within the lines that Notepad shows at first on a laptop's
+// screen.
+const QString FIRST_STEPS = QStringLiteral("처음 쓰는 순서");
+const int FIRST_SCREEN_LINES = 30;
+
 // The guide's headings whose quotations and examples speak of some situations only.
 const QList<QPair<QString, QStringList>> HEADING_SITUATIONS{
-    {QStringLiteral("처음 쓰는 순서"),
-     {QStringLiteral("phone ready"), QStringLiteral("server started")}},
+    {FIRST_STEPS, {QStringLiteral("phone ready"), QStringLiteral("server started")}},
     {QStringLiteral("\"ADB 실행 실패\"가 나올 때"), {QStringLiteral("client cannot run")}},
     {QStringLiteral("[개발자옵션 종료]에 \"오류\" 창이 나올 때"),
      {QStringLiteral("no client"), QStringLiteral("client cannot run"), QStringLiteral("no phone"),
       QStringLiteral("unauthorized"), QStringLiteral("offline"),
       QStringLiteral("server started, no phone"), QStringLiteral("another program's server"),
-      QStringLiteral("phone and emulator")}},
+      QStringLiteral("phone and emulator"), QStringLiteral("settings refused")}},
     {QStringLiteral("\"ADB 연결 실패\" 창에 device로 끝나는 줄이 없을 때"),
      {QStringLiteral("no phone"), QStringLiteral("offline"),
       QStringLiteral("server started, no phone")}},
@@ -197,7 +228,7 @@ const QList<QPair<QString, QStringList>> HEADING_SITUATIONS{
       QStringLiteral("Android 6 or older")}},
     {QStringLiteral("\"복구 완료\"인데 Play 스토어가 보이지 않을 때"),
      {QStringLiteral("phone ready")}},
-    {QStringLiteral("daemon이나 server가 든 영어 글이 나올 때"),
+    {QStringLiteral("목록 뒤에 daemon이나 server가 들어간 영어 줄이 나올 때"),
      {QStringLiteral("server started"), QStringLiteral("server started, no phone"),
       QStringLiteral("another program's server")}},
 };
@@ -313,15 +344,22 @@ const int MAX_COLUMNS = 80;
 // quotation, a section name or a button broken over two lines cannot be found with a
 // viewer's search.
 void read_block(const QStringList& block, int line, const QString& heading,
-                QList<Quotation>& quotations, QStringList& faults) {
+                QList<Quotation>& quotations, QList<QPair<int, QString>>& sections,
+                QStringList& faults) {
     const QString joined = block.join(u' ');
     if (joined.count(u'"') % 2 != 0) {
         faults << QStringLiteral("line %1: a quotation mark without its pair").arg(line);
         return;
     }
+    static const QRegularExpression latin_last(
+        QStringLiteral("[A-Za-z](?:[A-Za-z0-9.+-]*[A-Za-z0-9+-])?$"));
+    static const QRegularExpression latin_first(QStringLiteral("^\\(?[A-Za-z]"));
     for (qsizetype i = 0; i < block.size(); ++i) {
         const QString& text = block[i];
         const QString at = QStringLiteral("line %1: ").arg(line + i);
+        if (i > 0 && latin_last.match(block[i - 1]).hasMatch() &&
+            latin_first.match(text).hasMatch())
+            faults << at + QStringLiteral("an English name broken over two lines");
         if (text.count(u'"') % 2 != 0)
             faults << at + QStringLiteral("a quotation broken over two lines");
         if (text.count(u'\'') % 2 != 0)
@@ -329,6 +367,9 @@ void read_block(const QStringList& block, int line, const QString& heading,
         if (text.count(u'[') != text.count(u']'))
             faults << at + QStringLiteral("a button or menu name broken over two lines");
     }
+    static const QRegularExpression section(QStringLiteral("'([^']+)'"));
+    for (const auto& match : section.globalMatch(joined))
+        sections.append({line, match.captured(1)});
     static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
     // Sentences are cut with the quotations masked, as these end in full stops of their own.
     QStringList texts;
@@ -368,7 +409,9 @@ struct GuideText {
     QList<Quotation> quotations;
     QSet<QString> headings;
     QList<Example> examples;
-    QList<GuideLine> lines; // every line, as Notepad's search meets it, with its heading
+    QList<GuideLine> lines;         // every line, as Notepad's search meets it, with its heading
+    QMap<QString, int> first_lines; // heading → the line where the first text under it begins
+    QList<QPair<int, QString>> sections; // the sections named ('…'), with their lines
 };
 
 GuideText read_guide(const QString& guide, QStringList& faults) {
@@ -385,7 +428,7 @@ GuideText read_guide(const QString& guide, QStringList& faults) {
     QString last_prose_line;
     const auto flush = [&] {
         if (!block.isEmpty())
-            read_block(block, block_line, heading, read.quotations, faults);
+            read_block(block, block_line, heading, read.quotations, read.sections, faults);
         block.clear();
     };
     bool after_blank = true;
@@ -438,6 +481,8 @@ GuideText read_guide(const QString& guide, QStringList& faults) {
             flush();
         if (block.isEmpty())
             block_line = number;
+        if (!read.first_lines.contains(heading))
+            read.first_lines.insert(heading, number);
         block << line.trimmed();
     }
     flush();
@@ -466,6 +511,12 @@ QString searched(const QString& text) {
     for (const QString& fixed : FIXED_BEFORE_SYSTEM_TEXT)
         if (text.startsWith(fixed + QStringLiteral(": ")))
             return fixed;
+    if (text.startsWith(client_error_prefix())) {
+        QString words = text.mid(client_error_prefix().size());
+        if (words.endsWith(u'.'))
+            words.chop(1);
+        return words;
+    }
     return text;
 }
 
@@ -481,6 +532,16 @@ QStringList guide_faults(const QString& guide, const QList<Shown>& record,
     for (const auto& [heading, names] : HEADING_SITUATIONS)
         if (!read.headings.contains(heading))
             faults << QStringLiteral("no heading \"%1\", of which the check knows").arg(heading);
+    for (const auto& [line, name] : read.sections)
+        if (!read.headings.contains(name))
+            faults << QStringLiteral("line %1: '%2' names no section of the guide")
+                          .arg(line)
+                          .arg(name);
+    // A new user opens the guide for the first steps: they begin on the screen it opens at.
+    if (const int first_step = read.first_lines.value(FIRST_STEPS); first_step > FIRST_SCREEN_LINES)
+        faults << QStringLiteral("line %1: the first steps begin below the first %2 lines")
+                      .arg(first_step)
+                      .arg(FIRST_SCREEN_LINES);
 
     for (const Example& example : read.examples) {
         if (example.label != SCREEN_LABEL && example.label != COMMAND_LABEL) {
@@ -759,7 +820,8 @@ void GuideTest::false_quotations_are_found_data() {
         << false;
     QTest::newRow("a heading the check knows of, renamed")
         << QStringLiteral("### ADB 서버 이야기\n")
-        << QStringLiteral("no heading \"daemon이나 server가 든 영어 글이 나올 때\", of which the "
+        << QStringLiteral("no heading \"목록 뒤에 daemon이나 server가 들어간 영어 줄이 나올 때\", "
+                          "of which the "
                           "check knows")
         << true;
     QTest::newRow("a quotation mark without its pair")
@@ -803,9 +865,41 @@ void GuideTest::false_quotations_are_found_data() {
     QTest::newRow("a section name broken over two lines")
         << headings + QStringLiteral("아래 '받을\n파일'을 보세요.\n")
         << at(0) + QStringLiteral("a section name broken over two lines") << true;
+    QTest::newRow("a section the guide has")
+        << headings + QStringLiteral("아래 '처음 쓰는 순서'를 보세요.\n") << QString() << true;
+    QTest::newRow("a section the guide does not have")
+        << headings + QStringLiteral("아래 '처음 쓸 때'를 보세요.\n")
+        << at(0) + QStringLiteral("'처음 쓸 때' names no section of the guide") << true;
     QTest::newRow("a menu name broken over two lines")
         << headings + QStringLiteral("[모두 압축\n풀기...]를 고릅니다.\n")
         << at(0) + QStringLiteral("a button or menu name broken over two lines") << true;
+    QTest::newRow("an English name broken over two lines")
+        << headings +
+               QStringLiteral("삼성의 USB 드라이버(Samsung Android USB\nDriver)를 설치합니다.\n")
+        << at(1) + QStringLiteral("an English name broken over two lines") << true;
+    QTest::newRow("a sentence that ends in English, and the next")
+        << headings +
+               QStringLiteral("Windows 8.1이나 32비트 Windows.\nARM 프로세서의 Windows 10.\n")
+        << QString() << true;
+    const QString first_steps = QStringLiteral("### 처음 쓰는 순서\n\n1) 받기\n");
+    QTest::newRow("the first steps below the first screen")
+        << QStringLiteral("앞말.\n").repeated(28) + first_steps + headings
+        << QStringLiteral("line 31: the first steps begin below the first 30 lines") << true;
+    QTest::newRow("the first steps on the first screen's last line")
+        << QStringLiteral("앞말.\n").repeated(27) + first_steps + headings << QString() << true;
+    const QString report_failed =
+        QStringLiteral("### [개발자옵션 종료]에 \"오류\" 창이 나올 때\n\n");
+    QTest::newRow("a client's error by the words after its name")
+        << headings + report_failed +
+               QStringLiteral("내용에 \"device offline\"이 있으면 연결이 불안정합니다.\n")
+        << QString() << true;
+    QTest::newRow("a client's error with another client's name")
+        << headings + report_failed +
+               QStringLiteral("내용에 \"adb: device offline\"이 있으면 연결이 불안정합니다.\n")
+        << at(2) +
+               QStringLiteral("\"adb: device offline\" is not shown by the program, nor another's "
+                              "text")
+        << true;
     QTest::newRow("a line of Hangul wider than 80 columns")
         << headings + QString(40, QChar(0xAC00)) + QStringLiteral("가나\n")
         << at(0) + QStringLiteral("84 columns wide, more than 80") << true;
@@ -875,6 +969,10 @@ void GuideTest::missing_answers_are_found_data() {
         << QStringLiteral("### 목록에 device로 끝나는 줄이 두 줄 이상일 때")
         << QStringLiteral("\"플레이스토어 복구 중 오류가 발생했습니다.\" stands on no line under "
                           "\"\"복구 오류\" 창이 나올 때\"");
+    QTest::newRow("a client's error without an answer")
+        << QStringLiteral("\"device offline\"") << QString()
+        << QStringLiteral("\"device offline\", shown in \"offline\", stands on no line under a "
+                          "heading for those");
     QTest::newRow("an installer's box without an answer")
         << QStringLiteral("\"이 폴더에 파일을 쓸 수 없어서 설치하지 않았습니다.\"") << QString()
         << QStringLiteral("the installer's box \"이 폴더에 파일을 쓸 수 없어서 설치하지 "

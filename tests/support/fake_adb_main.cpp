@@ -4,7 +4,9 @@
 // call to a record there (both written and read by test_support.cpp; names in
 // fake_adb_script.h). The script maps an argument vector to a list of replies; a call gets the
 // reply whose turn it is, counted over the earlier calls with the same arguments, and the last
-// reply repeats. Each reply may give standard output and error (written `repeat` times), an exit
+// reply repeats. Each reply may give standard output and error (written `repeat` times), the
+// client's own error message (written after its file name, as Google's client does: on Windows
+// "adb.exe: device offline", and so here too, where this client is also named adb.exe), an exit
 // code, a way to die, a delay before exiting, and a background process that keeps the output pipes
 // open after the exit. On Windows a script with the line "server" also has it start and keep an ADB
 // server, as the real client does; kill-server, answered without a script, stops it and waits
@@ -577,6 +579,8 @@ int main(int argc, char* argv[]) {
     const int repeat = number(reply, "repeat", 1);
     write_repeatedly(stdout, text(reply, "stdout"), repeat);
     write_repeatedly(stderr, text(reply, "stderr"), repeat);
+    if (const std::string error = text(reply, "client_error"); !error.empty())
+        write_repeatedly(stderr, self.substr(folder.size()) + ": " + error + "\n", 1);
 
     if (const int hold_ms = number(reply, "hold_pipes_ms", 0); hold_ms > 0) {
         const long long pid = start_pipe_holder(hold_ms);

@@ -41,7 +41,8 @@ QByteArray script_line(const Reply& reply) {
                .arg(reply.hold_pipes_ms)
                .arg(int(reply.phone_leaves))
                .toLatin1() +
-           "stdout=" + encode(out) + " stderr=" + encode(err) + '\n';
+           "stdout=" + encode(out) + " stderr=" + encode(err) +
+           " client_error=" + encode(reply.client_error.toUtf8()) + '\n';
 }
 
 void end_process(qint64 pid) {

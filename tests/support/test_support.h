@@ -18,6 +18,9 @@ inline const QString LISTING_OTHER_READY =
 struct Reply {
     QString out;
     QString err;
+    // The client's own error, such as "device offline", written after err as the client
+    // writes it: after its file name ("adb.exe: device offline").
+    QString client_error;
     int code = 0;
     int times = 1;        // how many calls in a row get this reply
     QByteArray out_bytes; // raw standard output, used instead of `out` when not empty
