@@ -270,6 +270,10 @@ const QList<QPair<QString, QString>> OTHERS_TEXTS{
     {QStringLiteral("디스크 공간이 부족해서 파일을 쓰지 못했습니다."), INSTALLER},
     {QStringLiteral("플레이 스토어 복구 프로그램의 설치 또는 제거가 이미 진행 중입니다."),
      INSTALLER},
+    {QStringLiteral("이 폴더의 설치 기록 파일이 손상되어 있어서 쓰지 않습니다."), INSTALLER},
+    {QStringLiteral("멈춘 설치나 제거의 기록 파일이 손상되어 있어서 아무것도 바꾸지 않았습니다."),
+     INSTALLER},
+    {QStringLiteral("설치하지 못했습니다"), INSTALLER},
     {QStringLiteral("바탕 화면 바로 가기"), INSTALLER},
     {QStringLiteral("사용법 보기"), INSTALLER},
 };

@@ -66,6 +66,9 @@ packages=(g++ make cmake git qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
 [[ $mode == test || $mode == windows || $mode == release ]] &&
     packages+=(nsis osslsigncode ca-certificates)
 [[ $mode == test ]] && packages+=(openssl)
+# strace shows that the installer writes every file through to the disk before its point
+# of no return: under Wine, FlushFileBuffers is an fsync of the file.
+[[ $mode == test ]] && packages+=(strace)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||

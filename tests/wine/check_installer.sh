@@ -41,7 +41,20 @@
 # root, a read-only file cannot be opened for writing: a read-only program file in the
 # folder is no program in use, and an install over it replaces it; a Programs folder the
 # user may not write gets nothing, no key and no shortcut, and exit status 2.
+# folders: the installer and the uninstaller act only on what they have checked, with a
+# user's files in the program folder, beside it and elsewhere. The installed folder reached
+# through another drive letter or a link is upgraded in place, and a folder inside it so
+# reached is refused; a record naming files outside the folder (or written in another
+# encoding, cut short, or with a line longer than a string) is not used, and the files it
+# names stay; a stopped run's mark naming such a file stops the run, nothing changed; a
+# key naming another program's folder leaves that folder alone; a copy of the folder
+# uninstalls its own files only; a folder the uninstaller left with the user's files is
+# installed into again. A run stopped while it writes into another folder, or while it
+# removes the earlier installation, is finished or undone by the next installer or
+# uninstaller, and during a stopped upgrade the key and the shortcut name files that are
+# there, and the uninstaller they name works.
 # usage: check_installer.sh fresh BUILD_DIR VERSION FAKE_ADB
+#        check_installer.sh folders BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh upgrade SOURCE_DIR VERSION FAKE_ADB STANDIN_DLL
 #        check_installer.sh read-only BUILD_DIR VERSION FAKE_ADB
 set -euo pipefail
@@ -50,7 +63,7 @@ mode=$1
 # The fresh check mounts small drives of its own: in a mount namespace, which ends with it.
 # Its mounts are made private there (private_mounts), not at its start: in a chroot the
 # root is no mount point, and unshare could not change its propagation.
-if [[ $mode == fresh && -z ${CHECK_INSTALLER_NAMESPACE:-} ]]; then
+if [[ $mode == @(fresh|folders) && -z ${CHECK_INSTALLER_NAMESPACE:-} ]]; then
     as_root=()
     ((EUID == 0)) || as_root=(--map-root-user)
     CHECK_INSTALLER_NAMESPACE=1 exec unshare "${as_root[@]}" --mount --propagation unchanged \
@@ -98,6 +111,9 @@ make_packages() {
 
 # Both modes make their packages before the desktop starts.
 case $mode in
+folders)
+    make_packages "$2" "$scratch/out"
+    ;;
 fresh)
     build=$2
     make_packages "$build" "$scratch/out"
@@ -178,6 +194,7 @@ registry_value() {
         sed -n "s/^\"$1\"=//p" | sed 's/^"\(.*\)"$/\1/; s/\\\\/\\/g; s/\\"/"/g'
 }
 record=playstore-recovery.files
+kept_list=playstore-recovery.kept # what an uninstall left of a user's files
 # recorded DIR: the files the record in DIR lists, sorted, with forward slashes.
 recorded() {
     iconv -f UTF-16LE -t UTF-8 "$1/$record" | tr -d '\r' | grep -v '^;' | tr '\\' / | LC_ALL=C sort
@@ -224,6 +241,7 @@ check_installed() {
     value=$((16#$(registry_value EstimatedSize | sed 's/^dword://')))
     (($(du -sk "$dir" | cut -f1) / 2 < value && value < 2 * $(du -sk "$dir" | cut -f1))) ||
         fail "uninstall key: EstimatedSize $value KB for $(du -sk "$dir" | cut -f1) KB of files"
+    [[ -z $(registry_value RunUnderWay) ]] || fail "the key still names a run under way"
     echo "installed $version into $windows_dir: exactly the ZIP's files and the uninstaller, the shortcut, the key"
 }
 uninstall() {
@@ -320,6 +338,78 @@ servers_end() {
     sleep 1
 }
 
+# The user's own files in a program folder, a file and a folder.
+user_files=("메모.txt" "사진/여름 바다.jpg")
+put_user_files() {
+    mkdir -p "$1/사진"
+    echo "the user's own notes" >"$1/메모.txt"
+    printf 'a picture of the sea' >"$1/사진/여름 바다.jpg"
+}
+user_files_kept() {
+    [[ $(cat "$1/메모.txt" 2>/dev/null) == "the user's own notes" &&
+       $(cat "$1/사진/여름 바다.jpg" 2>/dev/null) == 'a picture of the sea' ]] ||
+        fail "$2: the user's files in $(basename "$1") were not kept"
+}
+# spelled DIR SPELLING: DIR's Windows path, spelled another way.
+spelled() {
+    local path
+    path=$(winepath -w "$1")
+    case $2 in
+    plain) echo "$path" ;;
+    doubled) echo "${path%\\*}\\\\${path##*\\}" ;;
+    dot) echo "$path\\." ;;
+    dotdot) echo "$path\\x\\.." ;;
+    trailing) echo "$path\\" ;;
+    esac
+}
+# shortcuts_point_at DIR WHAT [desktop]: the Start-menu shortcut, and the desktop one
+# when named, point at DIR's program, which is there.
+shortcuts_point_at() {
+    local exe link
+    exe=$(winepath -w "$1/playstore_recovery.exe")
+    [[ -f $1/playstore_recovery.exe ]] || fail "$2: no program in $(basename "$1")"
+    for link in "$start_menu/$shortcut" ${3:+"$desktop_shortcut"}; do
+        [[ -f $link ]] || fail "$2: no shortcut $(basename "$link")"
+        # The link holds its target's folder as its working folder, in UTF-16.
+        python3 -c 'import sys; data = open(sys.argv[1], "rb").read()
+sys.exit(sys.argv[2].encode("utf-16-le") + b"\0\0" not in data)' "$link" "${exe%\\*}" ||
+            fail "$2: $(basename "$link") does not point into ${exe%\\*}"
+    done
+}
+# only_user_files DIR WHAT [KEPT]: DIR holds the user's files alone; with KEPT, and the
+# uninstaller's list of them, which names each by its path.
+only_user_files() {
+    local expected=("${user_files[@]}") file
+    [[ -n ${3:-} ]] && expected+=("$kept_list")
+    [[ $(file_names "$1") == "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ]] ||
+        fail "$2 left more than the user's files:"$'\n'"$(file_names "$1")"
+    user_files_kept "$1" "$2"
+    if [[ -n ${3:-} ]]; then
+        for file in "${user_files[@]}"; do
+            iconv -f UTF-16LE -t UTF-8 "$1/$kept_list" | tr -d '\r' | tr '\\' / | grep -qxF "$file" ||
+                fail "$2: the list of the files kept does not name $file"
+        done
+    fi
+}
+
+# stop_wizard_while_writing WATCHED [OPTION]: the wizard, started with OPTION, stopped as by
+# a power cut or the Task Manager at its box of a full disk, while it writes the new files
+# into the folder WATCHED (its .earlier-release/new.files is there).
+stop_wizard_while_writing() {
+    local watched=$1
+    shift
+    start_wizard "$@"
+    for _ in 1 2 3; do xdotool key Return; sleep 1.5; done # [다음], [다음], [설치]
+    for _ in $(seq 60); do
+        (($(xdotool search --name '^플레이 스토어 복구 프로그램 설치$' 2>/dev/null | wc -l) > 1)) && break
+        sleep 0.5
+    done
+    [[ -e $watched/.earlier-release/new.files ]] ||
+        fail "the wizard did not stop at a box while writing the new files:"$'\n'"$(cd "$(dirname "$watched")" && find . | head -20)"
+    kill -9 $(wine_processes 'downloads.*-setup\.exe') 2>/dev/null || true
+    wait "$wizard" 2>/dev/null || true
+}
+
 if [[ $mode == read-only ]]; then
     run_setup "$setup" || fail "installing as $(id -un) exited with $?"
     check_installed "$default_dir" "$scratch/out" "$version"
@@ -336,6 +426,252 @@ if [[ $mode == read-only ]]; then
     refused_first "into a Programs folder the user may not write"
     chmod u+w "$programs"
     echo "as $(id -un): a Programs folder the user may not write gets nothing, exit status 2"
+    exit 0
+fi
+
+# files_state DIR: every file of DIR, by its contents.
+files_state() { (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum); }
+# set_record_lines DIR LINE...: the record in DIR with LINEs put before its end line, as a
+# user's program might write them.
+set_record_lines() {
+    local dir=$1
+    shift
+    { iconv -f UTF-16LE -t UTF-8 "$dir/$record" | tr -d '\r' | sed '$d'; printf '%s\n' "$@" '; end'; } |
+        sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE >"$dir/$record.new"
+    mv "$dir/$record.new" "$dir/$record"
+}
+# utf16_file PATH LINE...: PATH holding LINEs, in UTF-16LE, as the installer writes its lists.
+utf16_file() {
+    local path=$1
+    shift
+    printf '%s\r\n' "$@" | iconv -f UTF-8 -t UTF-16LE >"$path"
+}
+
+if [[ $mode == folders ]]; then
+    dir=$default_dir
+    programs=$(dirname "$dir")
+    run_setup "$setup" || fail "installing into the default folder exited with $?"
+    put_user_files "$dir"
+
+    # Before its point of no return, an upgrade writes every file it wrote through to the
+    # disk, so that after a power cut a whole release holds what it says. No power can be
+    # cut here; under Wine, FlushFileBuffers is an fsync of the file, which strace shows.
+    cp "$setup" "$WINEPREFIX/drive_c/downloads/"
+    strace -f -qq -y -e trace=fsync,fdatasync -o "$scratch/flushed.log" \
+        wine cmd /c "C:\\downloads\\$(basename "$setup") /S" </dev/null >/dev/null 2>&1 ||
+        fail "an upgrade under strace exited with $?"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    # strace writes the bytes of a path that are not ASCII as octal escapes.
+    flushed=$(python3 -c 'import re, sys
+text = open(sys.argv[1], encoding="latin-1").read()
+text = re.sub(r"\\([0-7]{3})", lambda m: chr(int(m.group(1), 8)), text)
+sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
+    while IFS= read -r file; do
+        [[ $flushed == *"<$dir/$file>"* ]] || fail "the upgrade did not write $file through to the disk"
+    done < <(file_names "$scratch/out/zip"; echo uninstall.exe; echo "$record")
+    echo "an upgrade writes every file, the uninstaller and the record through to the disk"
+
+    # The same folder through another drive letter (as subst gives it) and through a link:
+    # upgraded in place, spelled as the key spells it. The drive is there while the
+    # installer runs only, as winepath would name the folder by it.
+    ln -sfn "$programs" "$WINEPREFIX/dosdevices/x:"
+    run_setup "$setup" '/D=X:\playstore-recovery' ||
+        fail "an upgrade in place through another drive letter exited with $?"
+    rm "$WINEPREFIX/dosdevices/x:"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    user_files_kept "$dir" "an upgrade in place through another drive letter"
+    shortcuts_point_at "$dir" "an upgrade in place through another drive letter"
+    link="$user_dir/프로그램 바로 가기"
+    ln -sfn "$dir" "$link"
+    run_setup "$setup" "/D=$(winepath -w "$link")" || fail "an upgrade in place through a link exited with $?"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    user_files_kept "$dir" "an upgrade in place through a link"
+    rm "$link"
+    ln -sfn "$programs" "$WINEPREFIX/dosdevices/x:"
+    refused "into a folder inside the installed one, through another drive letter" "$setup" \
+        '/D=X:\playstore-recovery\sub'
+    rm "$WINEPREFIX/dosdevices/x:"
+    [[ ! -e $dir/sub ]] || fail "a refused install made a folder inside the installed one"
+    echo "the installed folder through another drive letter or a link: upgraded in place; a folder inside it refused"
+
+    # A record that names files outside the folder: not used, and those files stay.
+    beside="$programs/옆 파일.txt"
+    elsewhere="$user_dir/보관함/계약서.txt"
+    mkdir -p "$(dirname "$elsewhere")"
+    echo "a file beside the program folder" >"$beside"
+    echo "a file elsewhere" >"$elsewhere"
+    others_kept() {
+        [[ $(cat "$beside" 2>/dev/null) == "a file beside the program folder" &&
+           $(cat "$elsewhere" 2>/dev/null) == "a file elsewhere" ]] ||
+            fail "$1 removed a file outside the program folder that its record named"
+        [[ -d $(dirname "$elsewhere") ]] || fail "$1 removed a folder outside the program folder"
+    }
+    outside=('..\옆 파일.txt' '..\..\..\..\보관함\계약서.txt')
+    set_record_lines "$dir" "${outside[@]}"
+    run_setup "$setup" || fail "an upgrade over a record naming files outside the folder exited with $?"
+    others_kept "an upgrade"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    # The part of a line longer than a string that NSIS reads is no path of its own.
+    set_record_lines "$dir" "$(printf 'x%.0s' $(seq 1100))${outside[0]}"
+    run_setup "$setup" || fail "an upgrade over a record with too long a line exited with $?"
+    others_kept "an upgrade over a record with too long a line"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    set_record_lines "$dir" "${outside[@]}"
+    status=0
+    uninstall_status "$dir" || status=$?
+    ((status == 0)) || fail "uninstalling with a record naming files outside the folder exited with $status"
+    others_kept "an uninstall"
+    only_user_files "$dir" "an uninstall by a record naming files outside the folder" kept
+    nothing_listed "an uninstall by a record naming files outside the folder"
+    # The folder that the uninstaller left with the user's files: installed into again.
+    run_setup "$setup" || fail "installing into the folder an uninstall left with the user's files exited with $?"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    echo "a record naming files outside the folder: not used by an upgrade or an uninstall, those files kept"
+    echo "the folder an uninstall left with the user's files: installed into again"
+    # A record in another encoding, or cut short (its first lines, without its end line):
+    # not used, and every file of ours goes.
+    for damage in utf-8 'cut short'; do
+        if [[ $damage == utf-8 ]]; then
+            iconv -f UTF-16LE -t UTF-8 "$dir/$record" >"$scratch/record" && mv "$scratch/record" "$dir/$record"
+        else
+            iconv -f UTF-16LE -t UTF-8 "$dir/$record" | tr -d '\r' | head -10 | sed 's/$/\r/' |
+                iconv -f UTF-8 -t UTF-16LE >"$scratch/record" && mv "$scratch/record" "$dir/$record"
+        fi
+        status=0
+        uninstall_status "$dir" || status=$?
+        ((status == 0)) || fail "uninstalling with a record $damage exited with $status"
+        only_user_files "$dir" "an uninstall with a record $damage" kept
+        nothing_listed "an uninstall with a record $damage"
+        run_setup "$setup" || fail "installing after an uninstall with a record $damage exited with $?"
+        check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    done
+    echo "a record in UTF-8, or cut short: the uninstall takes this package's files, and leaves none behind"
+    # A stopped run's mark that names a file outside the folder: the run stops, nothing changed.
+    for mark in remove.files earlier.files new.files; do
+        mkdir -p "$dir/.earlier-release"
+        utf16_file "$dir/.earlier-release/$mark" "${outside[0]}" '; end'
+        refused "with a stopped run's $mark naming a file outside the folder" "$setup"
+        before=$(state "$dir")
+        status=0
+        uninstall_status "$dir" || status=$?
+        ((status == 2)) || fail "an uninstall with a stopped run's $mark naming a file outside the folder exited with $status, not 2"
+        [[ $(state "$dir") == "$before" ]] || fail "an uninstall with a stopped run's $mark naming a file outside the folder changed the installation"
+        others_kept "a run with a stopped run's $mark naming a file outside the folder"
+        rm -r "$dir/.earlier-release"
+    done
+    echo "a stopped run's mark naming a file outside the folder: the install and the uninstall change nothing, exit status 2"
+
+    # A copy of the folder, a backup beside it: uninstalled, it takes its own files, and
+    # leaves the installation, its key and its shortcut.
+    backup="$programs/playstore-recovery 백업"
+    cp -r "$dir" "$backup"
+    run_cmd "$backup/uninstall.exe" "/S _?=$(winepath -w "$backup")" || fail "uninstalling a copy of the folder exited with $?"
+    only_user_files "$backup" "uninstalling a copy of the folder" kept
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    shortcuts_point_at "$dir" "uninstalling a copy of the folder"
+    rm -rf "$backup"
+    echo "a copy of the folder, uninstalled: its own files gone, the installation, its key and its shortcut kept"
+
+    # A key naming another program's folder: the user removed ours by hand and another
+    # program took its place. Without /D=, the default folder; into the default folder, that
+    # folder is no earlier installation to remove.
+    rm -rf "$dir"
+    run_setup "$setup" "/D=$(winepath -w "$korean_dir")" || fail "installing into $korean_dir exited with $?"
+    rm -rf "$korean_dir"
+    mkdir -p "$korean_dir/platforms"
+    for file in Qt6Core.dll platforms/qwindows.dll LICENSE.txt; do echo "another program's $file" >"$korean_dir/$file"; done
+    other=$(files_state "$korean_dir")
+    run_setup "$setup" || fail "installing without /D= over a key naming another program's folder exited with $?"
+    check_installed "$dir" "$scratch/out" "$version"
+    [[ $(files_state "$korean_dir") == "$other" ]] || fail "installing without /D= changed another program's folder that the key named"
+    wine reg add "$key" /v InstallLocation /t REG_SZ /d "$(winepath -w "$korean_dir")" /f </dev/null >/dev/null 2>&1
+    run_setup "$setup" "/D=$(winepath -w "$dir")" ||
+        fail "installing into the default folder over a key naming another program's folder exited with $?"
+    check_installed "$dir" "$scratch/out" "$version"
+    [[ $(files_state "$korean_dir") == "$other" ]] || fail "installing into the default folder changed another program's folder that the key named"
+    rm -rf "$korean_dir"
+    echo "a key naming another program's folder: that folder left alone, with /D= and without"
+
+    # A run stopped while it writes into another folder, on a drive too small for it; then
+    # the next installer, and the uninstaller, each finish or undo it first.
+    drive=$scratch/drive
+    if ! private_mounts "$scratch"; then
+        echo "NOT CHECKED: a run stopped in another folder: no mount of $scratch can be made private here"
+        exit 0
+    fi
+    mkdir -p "$drive"
+    ln -sfn "$drive" "$WINEPREFIX/dosdevices/t:"
+    mount -t tmpfs -o size=64m tmpfs "$drive"
+    # Free room between what NSIS reckons the files need (kilobytes) and what the drive
+    # gives them (whole pages): the wizard's check passes, and a file fails.
+    reckoned=$(find "$scratch/out/zip" -type f -printf '%s\n' | awk '{ s += int(($1 + 1023) / 1024) } END { print s }')
+    taken=$(find "$scratch/out/zip" -type f -printf '%s\n' | awk '{ s += int(($1 + 4095) / 4096) * 4 } END { print s }')
+    free=$(df -k --output=avail "$drive" | tail -1)
+    fallocate -l $(((free - (reckoned + taken) / 2) * 1024)) "$drive/filler"
+    whole=$(files_state "$dir")
+    for next in installer uninstaller; do
+        stop_wizard_while_writing "$drive/pr2" '/D=T:\pr2'
+        [[ -n $(registry_value RunUnderWay) ]] || fail "the stopped run left no mark under the key"
+        if [[ $next == installer ]]; then
+            run_setup "$setup" || fail "the installer after a run stopped in another folder exited with $?"
+            check_installed "$dir" "$scratch/out" "$version"
+            [[ $(files_state "$dir") == "$whole" ]] || fail "after a run stopped in another folder, the installation is not whole"
+        else
+            status=0
+            uninstall_status "$dir" || status=$?
+            ((status == 0)) || fail "the uninstaller after a run stopped in another folder exited with $status"
+            nothing_installed "the uninstaller after a run stopped in another folder" "$dir"
+        fi
+        [[ ! -e $drive/pr2 ]] || fail "after the $next, the stopped run's folder is left:"$'\n'"$(cd "$drive" && find . | head)"
+        echo "a run stopped while writing into another folder: undone by the next $next"
+    done
+
+    # An upgrade stopped while it writes: the key and the shortcut name files that are
+    # there, and the uninstaller works: it undoes the upgrade, then uninstalls.
+    rm "$drive/filler"
+    dir=$drive/playstore-recovery
+    run_setup "$setup" '/D=T:\playstore-recovery' || fail "installing onto the drive exited with $?"
+    taken=$(find "$dir" -type f -printf '%s\n' | awk '{ s += int(($1 + 4095) / 4096) * 4 } END { print s }')
+    free=$(df -k --output=avail "$drive" | tail -1)
+    fallocate -l $(((free - (reckoned + taken) / 2) * 1024)) "$drive/filler"
+    stop_wizard_while_writing "$dir"
+    for value in UninstallString DisplayIcon; do
+        named=$(registry_value $value | sed 's/^"\([^"]*\)".*$/\1/')
+        [[ -f $(winepath -u "$named") ]] || fail "during a stopped upgrade, the key's $value names $named, which is not there"
+    done
+    shortcuts_point_at "$dir" "during a stopped upgrade"
+    rm "$drive/filler"
+    wine "$(winepath -w "$dir/uninstall.exe")" /S </dev/null >/dev/null 2>&1
+    for _ in $(seq 120); do [[ -e $dir ]] || break; sleep 0.5; done
+    nothing_installed "the uninstaller named by the key during a stopped upgrade" "$dir"
+    echo "an upgrade stopped while writing: the key and the shortcut name files that are there; its uninstaller undoes it and uninstalls"
+    umount "$drive"
+    rm "$WINEPREFIX/dosdevices/t:"
+
+    # A run stopped while it removes the earlier installation elsewhere, its new one whole:
+    # the earlier folder half removed, its uninstaller there, and the key's mark of the run.
+    dir=$default_dir
+    for next in installer uninstaller; do
+        run_setup "$setup" "/D=$(winepath -w "$korean_dir")" || fail "installing into $korean_dir exited with $?"
+        cp -r "$korean_dir" "$dir"
+        rm -r "$dir/Qt6Core.dll" "$dir/platforms"
+        for value in "RunUnderWay:$(winepath -w "$korean_dir")" RunKind:install \
+            "RunRemovesEarlier:$(winepath -w "$dir")" RunPastNoReturn:1; do
+            wine reg add "$key" /v "${value%%:*}" /t REG_SZ /d "${value#*:}" /f </dev/null >/dev/null 2>&1
+        done
+        if [[ $next == installer ]]; then
+            run_setup "$setup" || fail "the installer after a run stopped while removing the earlier installation exited with $?"
+            check_installed "$korean_dir" "$scratch/out" "$version"
+            uninstall "$korean_dir"
+        else
+            status=0
+            uninstall_status "$korean_dir" || status=$?
+            ((status == 0)) || fail "the uninstaller after a run stopped while removing the earlier installation exited with $status"
+            nothing_installed "the uninstaller after a run stopped while removing the earlier installation" "$korean_dir"
+        fi
+        [[ ! -e $dir ]] || fail "after the $next, the earlier installation is left half removed:"$'\n'"$(cd "$dir" && find . | head)"
+        echo "a run stopped while removing the earlier installation: finished by the next $next"
+    done
     exit 0
 fi
 
@@ -462,19 +798,7 @@ if [[ $mode == fresh ]]; then
         # A run stopped midway, as by a power cut or the Task Manager: the wizard ended at
         # its box of the full disk, with the earlier release aside and new files written.
         whole=$(state "$dir")
-        stop_wizard_at_its_box() {
-            start_wizard "$@"
-            for _ in 1 2 3; do xdotool key Return; sleep 1.5; done # [다음], [다음], [설치]
-            for _ in $(seq 60); do
-                (($(xdotool search --name '^플레이 스토어 복구 프로그램 설치$' 2>/dev/null | wc -l) > 1)) && break
-                sleep 0.5
-            done
-            [[ -e $drive/playstore-recovery/.earlier-release/new.files ]] ||
-                fail "the wizard did not stop at a box while writing the new files:"$'\n'"$(cd "$drive" && find . | head -20)"
-            kill -9 $(wine_processes 'downloads.*-setup\.exe') 2>/dev/null || true
-            wait "$wizard" 2>/dev/null || true
-        }
-        stop_wizard_at_its_box
+        stop_wizard_while_writing "$drive/playstore-recovery"
         [[ $(state "$dir") != "$whole" ]] || fail "the stopped run had changed nothing"
         # The next run puts the earlier release back first; a file written by the stopped
         # run, held so that it cannot be removed, stops that: exit 3, and the box names it.
@@ -493,7 +817,7 @@ if [[ $mode == fresh ]]; then
         [[ $(state "$dir") == "$whole" ]] || fail "after a stopped run, the earlier release is not whole"
         [[ ! -e $dir/.earlier-release ]] || fail "after a stopped run, .earlier-release is left"
         echo "a run stopped midway: undone by the next, which is not whole (3) while a new file is held, then the earlier release whole"
-        stop_wizard_at_its_box
+        stop_wizard_while_writing "$drive/playstore-recovery"
         rm "$drive/filler"
         run_setup "$setup" || fail "a run after a stopped one, with room, exited with $?"
         check_installed "$dir" "$scratch/out" "$version"
@@ -505,7 +829,7 @@ if [[ $mode == fresh ]]; then
         free=$(df -k --output=avail "$drive" | tail -1)
         taken=$(find "$scratch/out/zip" -type f -printf '%s\n' | awk '{ s += int(($1 + 4095) / 4096) * 4 } END { print s }')
         fallocate -l $(((free - (reckoned + taken) / 2) * 1024)) "$drive/filler"
-        stop_wizard_at_its_box '/D=T:\playstore-recovery'
+        stop_wizard_while_writing "$drive/playstore-recovery" '/D=T:\playstore-recovery'
         rm "$drive/filler"
         run_setup "$setup" '/D=T:\playstore-recovery' || fail "a first install after a stopped one exited with $?"
         check_installed "$dir" "$scratch/out" "$version"
@@ -592,52 +916,10 @@ if [[ $mode == fresh ]]; then
     done
     run_setup "$setup" || fail "installing after the rounds exited with $?"
 
-    # The user's own files in the program folder, a file and a folder, and the folder
-    # spelled as a user or a script may spell it: the program's files go by its record,
-    # the user's stay, byte for byte; after a 0, the key and the shortcuts point at files
-    # that are there, and after an uninstall there is none.
-    user_files=("메모.txt" "사진/여름 바다.jpg")
-    put_user_files() {
-        mkdir -p "$1/사진"
-        echo "the user's own notes" >"$1/메모.txt"
-        printf 'a picture of the sea' >"$1/사진/여름 바다.jpg"
-    }
-    user_files_kept() {
-        [[ $(cat "$1/메모.txt" 2>/dev/null) == "the user's own notes" &&
-           $(cat "$1/사진/여름 바다.jpg" 2>/dev/null) == 'a picture of the sea' ]] ||
-            fail "$2: the user's files in $(basename "$1") were not kept"
-    }
-    # spelled DIR SPELLING: DIR's Windows path, spelled another way.
-    spelled() {
-        local path
-        path=$(winepath -w "$1")
-        case $2 in
-        plain) echo "$path" ;;
-        doubled) echo "${path%\\*}\\\\${path##*\\}" ;;
-        dot) echo "$path\\." ;;
-        dotdot) echo "$path\\x\\.." ;;
-        trailing) echo "$path\\" ;;
-        esac
-    }
-    # shortcuts_point_at DIR WHAT [desktop]: the Start-menu shortcut, and the desktop one
-    # when named, point at DIR's program, which is there.
-    shortcuts_point_at() {
-        local exe link
-        exe=$(winepath -w "$1/playstore_recovery.exe")
-        [[ -f $1/playstore_recovery.exe ]] || fail "$2: no program in $(basename "$1")"
-        for link in "$start_menu/$shortcut" ${3:+"$desktop_shortcut"}; do
-            [[ -f $link ]] || fail "$2: no shortcut $(basename "$link")"
-            # The link holds its target's folder as its working folder, in UTF-16.
-            python3 -c 'import sys; data = open(sys.argv[1], "rb").read()
-sys.exit(sys.argv[2].encode("utf-16-le") + b"\0\0" not in data)' "$link" "${exe%\\*}" ||
-                fail "$2: $(basename "$link") does not point into ${exe%\\*}"
-        done
-    }
-    only_user_files() {
-        [[ $(file_names "$1") == "$(printf '%s\n' "${user_files[@]}" | LC_ALL=C sort)" ]] ||
-            fail "$2 left more than the user's files:"$'\n'"$(file_names "$1")"
-        user_files_kept "$1" "$2"
-    }
+    # The user's own files in the program folder, and the folder spelled as a user or a
+    # script may spell it: the program's files go by its record, the user's stay, byte for
+    # byte; after a 0, the key and the shortcuts point at files that are there, and after
+    # an uninstall there is none.
     for spelling in plain doubled dot dotdot trailing; do
         put_user_files "$dir"
         run_setup "$setup" "/D=$(spelled "$dir" "$spelling")" ||
@@ -651,7 +933,7 @@ sys.exit(sys.argv[2].encode("utf-16-le") + b"\0\0" not in data)' "$link" "${exe%
         status=0
         run_cmd "$dir/uninstall.exe" "/S _?=$(spelled "$dir" "$spelling")" || status=$?
         ((status == 0)) || fail "uninstalling with the user's files, spelled $spelling, exited with $status"
-        only_user_files "$dir" "the uninstall, spelled $spelling"
+        only_user_files "$dir" "the uninstall, spelled $spelling" kept
         nothing_listed "the uninstall, spelled $spelling"
         # Into another folder: the earlier one's own files go, the user's stay.
         rm -rf "$dir"
@@ -687,7 +969,7 @@ sys.exit(sys.argv[2].encode("utf-16-le") + b"\0\0" not in data)' "$link" "${exe%
         xdotool key Return
     done
     ! window_shown '제거' || fail "the uninstall wizard did not close"
-    only_user_files "$dir" "the uninstall wizard"
+    only_user_files "$dir" "the uninstall wizard" kept
     nothing_listed "the uninstall wizard"
     rm -rf "$dir"
     run_setup "$setup" || fail "installing after the uninstall wizard exited with $?"
@@ -730,7 +1012,8 @@ sys.exit(sys.argv[2].encode("utf-16-le") + b"\0\0" not in data)' "$link" "${exe%
     run_setup "$setup" "/D=$(winepath -w "$downloads")" || fail "installing over the unzipped ZIP exited with $?"
     check_installed "$downloads" "$scratch/out" "$version" 계약서.hwp
     uninstall_status "$downloads" || fail "uninstalling from Downloads exited with $?"
-    [[ $(file_names "$downloads") == 계약서.hwp && $(cat "$downloads/계약서.hwp") == 'a contract' ]] ||
+    [[ $(file_names "$downloads") == "$(printf '%s\n' "$kept_list" 계약서.hwp | LC_ALL=C sort)" &&
+       $(cat "$downloads/계약서.hwp") == 'a contract' ]] ||
         fail "uninstalling from Downloads left:"$'\n'"$(file_names "$downloads")"
     rm -rf "$downloads"
     echo "the ZIP unzipped beside a document and installed there: the document kept, by the install and the uninstall"

@@ -62,12 +62,17 @@ add_test(NAME windows_installer
 add_test(NAME windows_installer_upgrade
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh upgrade ${PROJECT_SOURCE_DIR}
                  ${PROJECT_VERSION} $<TARGET_FILE:fake_adb> $<TARGET_FILE:adb_dll_standin>)
+# Only what it has checked: the folder by what it is, a record it can trust, a stopped
+# run found wherever it was.
+add_test(NAME windows_installer_folders
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh folders ${CMAKE_BINARY_DIR}
+                 ${PROJECT_VERSION} $<TARGET_FILE:fake_adb>)
 # As a plain user, for whom a read-only file is not one to write to.
 add_test(NAME windows_installer_read_only
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh read-only ${CMAKE_BINARY_DIR}
                  ${PROJECT_VERSION} $<TARGET_FILE:fake_adb>)
 set_tests_properties(windows_installer windows_installer_upgrade windows_installer_read_only
-                     PROPERTIES TIMEOUT 600)
+                     windows_installer_folders PROPERTIES TIMEOUT 600)
 
 # Signing, with a throwaway certificate, and the check of a signed release.
 add_test(NAME windows_signing

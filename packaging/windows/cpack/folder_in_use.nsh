@@ -10,8 +10,6 @@
 ; its server, alone. A silent run, or the user's [취소], ends with exit status 2 and
 ; nothing changed.
 !define GENERIC_WRITE 0x40000000
-!define FILE_SHARE_ALL 7
-!define OPEN_EXISTING 3
 !define ERROR_SHARING_VIOLATION 32
 !define ERROR_ALREADY_EXISTS 183
 !define CREATE_NO_WINDOW 0x08000000

@@ -2,10 +2,16 @@
 ;
 ; The record, $INSTDIR\${RECORD}, lists the files an installation put into its folder, the
 ; record and uninstall.exe included, one path a line (UTF-16LE, lines of ";" are notes;
-; the first names the release). A folder without a record (the ZIP unzipped by hand, an
-; installation of 1.0.0) has as ours only those files of this package's own list that are
-; there. Nothing else in the folder is moved, removed or looked at, and a folder is removed
-; only when it is empty.
+; the first names the release, the last is "; end"). A folder without a record (the ZIP
+; unzipped by hand, an installation of 1.0.0) has as ours only those files of this
+; package's own list that are there. Nothing else in the folder is moved, removed or looked
+; at, and a folder is removed only when it is empty.
+;
+; The record and the marks below are files in a folder that the user and every program of
+; theirs may write, so each is used only when it is whole and well formed (TrustedList):
+; every line read whole, every path one below the folder, and the end line there. A
+; record that is not is not used: the folder counts as one without a record, and a box
+; says so. A mark that is not stops the run, nothing changed.
 ;
 ; A run that changes the folder first moves ours aside into ${ASIDE}, inside the folder
 ; (the same volume: no room needed), having listed them there in ${EARLIER_LIST}; once all
@@ -16,6 +22,9 @@
 ; aside is only to be removed, by this run or, stopped, by the next.
 
 !define EARLIER_LIST "${ASIDE}\earlier.files"
+; The new uninstaller, written here and then moved over the old one in one step.
+!define NEW_UNINSTALLER "${ASIDE}\uninstall.new"
+!define MOVEFILE_REPLACE_EXISTING 1
 !define NEW_LIST "${ASIDE}\new.files"
 !define REMOVE_LIST "${ASIDE}\remove.files"
 
@@ -24,12 +33,26 @@ Var list_base    ; the folder that the paths of a list are relative to
 Var list_handle  ; a list being written
 Var list_failed  ; the first file a callback could not handle, or ""
 Var held_file    ; HeldFile's finding
+Var record_told  ; 1 once a box has said that the record is not used
+Var recovered    ; what Recover did: "finished", "undone", or "" where nothing was stopped
+Var earlier_folder ; an earlier installation in another folder, removed once this one is whole
+; The values under the key that name a run under way (MarkRun).
+!define RUN_FOLDER "RunUnderWay"
+!define RUN_KIND "RunKind"
+!define RUN_EARLIER "RunRemovesEarlier"
+!define RUN_COMMITTED "RunPastNoReturn"
+!define RUN_MADE_FOLDER "RunMadeFolder"
 
 ; The lines of this package's list, with the two files the installer adds.
 !macro WRITE_PACKAGE_LIST handle
     !insertmacro WRITE_PACKAGE_FILES ${handle}
     FileWriteUTF16LE ${handle} "uninstall.exe$\r$\n"
     FileWriteUTF16LE ${handle} "${RECORD}$\r$\n"
+!macroend
+; The last line of a list, without which it is not whole.
+!define LIST_END "; end"
+!macro END_LIST handle
+    FileWriteUTF16LE ${handle} "${LIST_END}$\r$\n"
 !macroend
 
 ; A file of ours that could not be put back: the folder is not whole. Says which, and that
@@ -53,34 +76,184 @@ Var held_file    ; HeldFile's finding
         Push $3
         InitPluginsDir
         System::Call 'kernel32::CopyFileW(w r0, w "$PLUGINSDIR\listed.files", i 0) i .r2'
-        IntCmp $2 0 done
         ClearErrors
-        FileOpen $2 "$PLUGINSDIR\listed.files" r
-        IfErrors done
-        next:
-            ClearErrors
-            FileReadUTF16LE $2 $3
-            IfErrors close
-            trim:
-                StrCpy $0 $3 1 -1
-                StrCmp $0 "$\n" +2
-                StrCmp $0 "$\r" 0 +3
-                StrCpy $3 $3 -1
-                Goto trim
-            StrCmp $3 "" next
-            StrCpy $0 $3 1
-            StrCmp $0 ";" next
-            StrCpy $list_item $3
-            Call $1
-            Goto next
-        close:
-        FileClose $2
-        done:
+        ${If} $2 <> 0
+            FileOpen $2 "$PLUGINSDIR\listed.files" r
+        ${Else}
+            SetErrors
+        ${EndIf}
+        ${IfNot} ${Errors}
+            ${Do}
+                ClearErrors
+                FileReadUTF16LE $2 $3
+                ${IfThen} ${Errors} ${|} ${Break} ${|}
+                ${Do}
+                    StrCpy $0 $3 1 -1
+                    ${If} $0 != "$\n"
+                    ${AndIf} $0 != "$\r"
+                        ${Break}
+                    ${EndIf}
+                    StrCpy $3 $3 -1
+                ${Loop}
+                StrCpy $0 $3 1
+                ${If} $3 != ""
+                ${AndIf} $0 != ";"
+                    StrCpy $list_item $3
+                    Call $1
+                ${EndIf}
+            ${Loop}
+            FileClose $2
+        ${EndIf}
         Pop $3
         Pop $2
         Pop $0
         Pop $1
     FunctionEnd
+
+    ; Pushes 1 when the path on the stack may stand in a list of ours: a relative path that
+    ; stays below the folder, at most LONGEST_FILE_PATH long, each of its parts a name
+    ; (not "." or "..", nor ending in a dot or space, which Windows drops), with no drive,
+    ; no leading, doubled or trailing separator and no wildcard; 0 otherwise.
+    Function ${un}SafeListedPath
+        Exch $0
+        Push $1
+        Push $2
+        Push $3
+        Push $4
+        StrLen $1 $0
+        ${If} $1 > 0
+        ${AndIf} $1 <= ${LONGEST_FILE_PATH}
+            StrCpy $3 1
+        ${Else}
+            StrCpy $3 0
+        ${EndIf}
+        StrCpy $1 0  ; where in the path
+        StrCpy $2 "" ; the part read so far
+        ${DoWhile} $3 = 1
+            StrCpy $4 $0 1 $1
+            ${If} $4 == "\"
+            ${OrIf} $4 == "/"
+            ${OrIf} $4 == ""
+                StrCpy $2 $2 1 -1
+                ${If} $2 == ""
+                ${OrIf} $2 == "."
+                ${OrIf} $2 == " "
+                    StrCpy $3 0
+                ${EndIf}
+                ${IfThen} $4 == "" ${|} ${Break} ${|}
+                StrCpy $2 ""
+            ${ElseIf} $4 == ":"
+            ${OrIf} $4 == "*"
+            ${OrIf} $4 == "?"
+            ${OrIf} $4 == '"'
+            ${OrIf} $4 == "<"
+            ${OrIf} $4 == ">"
+            ${OrIf} $4 == "|"
+                StrCpy $3 0
+            ${Else}
+                StrCpy $2 "$2$4"
+            ${EndIf}
+            IntOp $1 $1 + 1
+        ${Loop}
+        StrCpy $0 $3
+        Pop $4
+        Pop $3
+        Pop $2
+        Pop $1
+        Exch $0
+    FunctionEnd
+
+    ; Pushes 1 when the list file at the path on the stack is whole and well formed: every
+    ; line read whole with its line break, notes (";") or paths that SafeListedPath takes,
+    ; and "; end" last; 0 otherwise: cut short, in another encoding, empty, or naming a
+    ; path outside the folder. A copy is read, as in ForEachListed.
+    Function ${un}TrustedList
+        Exch $0
+        Push $1
+        Push $2
+        Push $3
+        Push $4
+        StrCpy $3 0
+        InitPluginsDir
+        System::Call 'kernel32::CopyFileW(w r0, w "$PLUGINSDIR\checked.files", i 0) i .r1'
+        ClearErrors
+        ${If} $1 <> 0
+            FileOpen $1 "$PLUGINSDIR\checked.files" r
+        ${Else}
+            SetErrors
+        ${EndIf}
+        ${IfNot} ${Errors}
+            StrCpy $3 1
+            StrCpy $0 "" ; "end" once the end line is read
+            ${Do}
+                ClearErrors
+                FileReadUTF16LE $1 $2
+                ${IfThen} ${Errors} ${|} ${Break} ${|}
+                StrCpy $4 $2 2 -2
+                ${If} $0 != ""    ; a line after the end
+                ${OrIf} $4 != "$\r$\n" ; a line cut short, or longer than a string
+                    StrCpy $3 0
+                    ${Break}
+                ${EndIf}
+                StrCpy $2 $2 -2
+                StrCpy $4 $2 1
+                ${If} $2 == "${LIST_END}"
+                    StrCpy $0 end
+                ${ElseIf} $4 != ";"
+                    Push $2
+                    Call ${un}SafeListedPath
+                    Pop $3
+                    ${IfThen} $3 = 0 ${|} ${Break} ${|}
+                ${EndIf}
+            ${Loop}
+            FileClose $1
+            ${IfThen} $0 == "" ${|} StrCpy $3 0 ${|}
+        ${EndIf}
+        StrCpy $0 $3
+        Pop $4
+        Pop $3
+        Pop $2
+        Pop $1
+        Exch $0
+    FunctionEnd
+
+    ; Writes the file at the path on the stack through to the disk, where it can be opened.
+    Function ${un}FlushFile
+        Exch $0
+        Push $1
+        System::Call 'kernel32::CreateFileW(w r0, i ${GENERIC_WRITE}, i ${FILE_SHARE_ALL}, p 0, i ${OPEN_EXISTING}, i 0, p 0) p .r1'
+        ${If} $1 P<> -1
+            System::Call 'kernel32::FlushFileBuffers(p r1)'
+            System::Call 'kernel32::CloseHandle(p r1)'
+        ${EndIf}
+        Pop $1
+        Pop $0
+    FunctionEnd
+
+!if "${un}" == ""
+    ; In FlushWritten.
+    Function FlushListed
+        Push "$INSTDIR\$list_item"
+        Call FlushFile
+    FunctionEnd
+
+    ; Before the point of no return: every file that the run wrote, the record among them,
+    ; and its marks, on the disk, so that after a power cut a committed run is whole.
+    Function FlushWritten
+        Push $0
+        ${If} ${FileExists} "$INSTDIR\${NEW_LIST}"
+            Push "$INSTDIR\${NEW_LIST}"
+            GetFunctionAddress $0 FlushListed
+            Push $0
+            Call ${un}ForEachListed
+            Push "$INSTDIR\${NEW_LIST}"
+            Call ${un}FlushFile
+        ${EndIf}
+        Push "$INSTDIR\${EARLIER_LIST}"
+        Call ${un}FlushFile
+        Pop $0
+    FunctionEnd
+!endif
 
     ; Pushes the folder that holds the path on the stack.
     Function ${un}ParentFolder
@@ -180,18 +353,31 @@ Var held_file    ; HeldFile's finding
         Exch $0
     FunctionEnd
 
-    ; Pushes the list of this program's files in $INSTDIR: its record, or this package's.
+    ; Pushes the list of this program's files in $INSTDIR: its record, or this package's
+    ; where there is none, or where it is not whole and well formed, which a box says once.
     Function ${un}OursList
         Push $0
         Push $1
+        StrCpy $1 0
         StrCpy $0 "$INSTDIR\${RECORD}"
-        IfFileExists $0 done
-        InitPluginsDir
-        StrCpy $0 "$PLUGINSDIR\package.files"
-        FileOpen $1 $0 w
-        !insertmacro WRITE_PACKAGE_LIST $1
-        FileClose $1
-        done:
+        ${If} ${FileExists} $0
+            Push $0
+            Call ${un}TrustedList
+            Pop $1
+            ${If} $1 = 0
+            ${AndIf} $record_told != 1
+                StrCpy $record_told 1
+                MessageBox MB_OK|MB_ICONINFORMATION "이 폴더의 설치 기록 파일이 손상되어 있어서 쓰지 않습니다.$\r$\n$\r$\n$0$\r$\n$\r$\n이 프로그램에 들어 있는 파일만 바꾸거나 지웁니다.$\r$\n폴더의 다른 파일은 그대로 둡니다." /SD IDOK
+            ${EndIf}
+        ${EndIf}
+        ${If} $1 = 0
+            InitPluginsDir
+            StrCpy $0 "$PLUGINSDIR\package.files"
+            FileOpen $1 $0 w
+            !insertmacro WRITE_PACKAGE_LIST $1
+            !insertmacro END_LIST $1
+            FileClose $1
+        ${EndIf}
         Pop $1
         Exch $0
     FunctionEnd
@@ -227,37 +413,72 @@ Var held_file    ; HeldFile's finding
         Pop $0
     FunctionEnd
 
-    ; In SetAside: moves a listed file into ${ASIDE}, until one cannot be moved.
+    ; In SetAside: moves a listed file into ${ASIDE}, until one cannot be moved. What the key
+    ; and the shortcuts name (the uninstaller, the program) is copied instead, and stays
+    ; where it is until it is replaced or, uninstalled, the key is gone.
     Function ${un}MoveAside
         Push $0
-        StrCmp $list_failed "" 0 done
-        Push "$INSTDIR\${ASIDE}\$list_item"
-        Call ${un}ParentFolder
+        ${If} $list_failed == ""
+            Push "$INSTDIR\${ASIDE}\$list_item"
+            Call ${un}ParentFolder
+            Pop $0
+            CreateDirectory $0
+            ClearErrors
+            ${If} $list_item == "uninstall.exe"
+            ${OrIf} $list_item == "${PROGRAM_EXE}"
+                System::Call 'kernel32::CopyFileW(w "$INSTDIR\$list_item", w "$INSTDIR\${ASIDE}\$list_item", i 0) i .r0'
+                ${IfThen} $0 = 0 ${|} SetErrors ${|}
+            ${Else}
+                Rename "$INSTDIR\$list_item" "$INSTDIR\${ASIDE}\$list_item"
+            ${EndIf}
+            ${IfThen} ${Errors} ${|} StrCpy $list_failed "$INSTDIR\$list_item" ${|}
+        ${EndIf}
         Pop $0
-        CreateDirectory $0
-        ClearErrors
-        Rename "$INSTDIR\$list_item" "$INSTDIR\${ASIDE}\$list_item"
-        IfErrors 0 done
-            StrCpy $list_failed "$INSTDIR\$list_item"
-        done:
-        Pop $0
+    FunctionEnd
+
+    ; Moves the file at the path below the top of the stack to the path on top, over
+    ; whatever is there, in one step where Windows can; pushes 1 when it is moved, else 0.
+    Function ${un}MoveOver
+        Exch $0
+        Exch
+        Exch $1
+        Push $2
+        System::Call 'kernel32::MoveFileExW(w r1, w r0, i ${MOVEFILE_REPLACE_EXISTING}) i .r2'
+        ${If} $2 = 0 ; a read-only file in the way
+            Delete $0
+            ClearErrors
+            Rename $1 $0
+            ${If} ${Errors}
+                StrCpy $2 0
+            ${Else}
+                StrCpy $2 1
+            ${EndIf}
+        ${Else}
+            StrCpy $2 1
+        ${EndIf}
+        StrCpy $0 $2
+        Pop $2
+        Pop $1
+        Exch $0
     FunctionEnd
 
     ; In PutBack: moves a file back from ${ASIDE}, over a new one in its place.
     Function ${un}MoveBack
         Push $0
-        IfFileExists "$INSTDIR\${ASIDE}\$list_item" 0 done
-        Push "$INSTDIR\$list_item"
-        Call ${un}ParentFolder
-        Pop $0
-        CreateDirectory $0
-        Delete "$INSTDIR\$list_item"
-        ClearErrors
-        Rename "$INSTDIR\${ASIDE}\$list_item" "$INSTDIR\$list_item"
-        IfErrors 0 done
-            StrCmp $list_failed "" 0 done
-            StrCpy $list_failed "$INSTDIR\$list_item"
-        done:
+        ${If} ${FileExists} "$INSTDIR\${ASIDE}\$list_item"
+            Push "$INSTDIR\$list_item"
+            Call ${un}ParentFolder
+            Pop $0
+            CreateDirectory $0
+            Push "$INSTDIR\${ASIDE}\$list_item"
+            Push "$INSTDIR\$list_item"
+            Call ${un}MoveOver
+            Pop $0
+            ${If} $0 = 0
+            ${AndIf} $list_failed == ""
+                StrCpy $list_failed "$INSTDIR\$list_item"
+            ${EndIf}
+        ${EndIf}
         Pop $0
     FunctionEnd
 
@@ -316,9 +537,10 @@ Var held_file    ; HeldFile's finding
         StrCpy $list_failed ""
         ClearErrors
         CreateDirectory "$INSTDIR\${ASIDE}"
-        IfErrors 0 +3
+        ${If} ${Errors}
             StrCpy $list_failed "$INSTDIR\${ASIDE}"
             Goto done
+        ${EndIf}
         ; What is there, listed whole before the list is put in place.
         ClearErrors
         FileOpen $list_handle "$INSTDIR\${EARLIER_LIST}.new" w
@@ -327,7 +549,12 @@ Var held_file    ; HeldFile's finding
         GetFunctionAddress $0 ${un}ListIfThere
         Push $0
         Call ${un}ForEachListed
+        ClearErrors
+        !insertmacro END_LIST $list_handle
+        ${IfThen} ${Errors} ${|} StrCpy $list_failed "$INSTDIR\${EARLIER_LIST}" ${|}
         FileClose $list_handle
+        Push "$INSTDIR\${EARLIER_LIST}.new"
+        Call ${un}FlushFile
         StrCmp $list_failed "" 0 unlisted
         ClearErrors
         Rename "$INSTDIR\${EARLIER_LIST}.new" "$INSTDIR\${EARLIER_LIST}"
@@ -365,6 +592,7 @@ Var held_file    ; HeldFile's finding
         Push $0
         Call ${un}ForEachListed
         StrCmp $list_failed "" 0 done
+        Delete "$INSTDIR\${NEW_UNINSTALLER}"
         Delete "$INSTDIR\${NEW_LIST}"
         Delete "$INSTDIR\${EARLIER_LIST}"
         Push "$INSTDIR\${ASIDE}"
@@ -397,6 +625,7 @@ Var held_file    ; HeldFile's finding
         Push $0
         Call ${un}ForEachListed
         StrCpy $list_base $INSTDIR
+        Delete "$INSTDIR\${NEW_UNINSTALLER}"
         Delete "$INSTDIR\${NEW_LIST}"
         Delete "$INSTDIR\${REMOVE_LIST}"
         StrCpy $0 0
@@ -424,26 +653,187 @@ Var held_file    ; HeldFile's finding
     ; A run stopped midway in $INSTDIR (power cut, Task Manager), before anything else:
     ; finished when it had become whole, undone when not. Quits as not whole when a file
     ; cannot be put back.
+    ; Sets $recovered to "finished", "undone" or "" (nothing was stopped there).
     Function ${un}Recover
         Push $0
-        IfFileExists "$INSTDIR\${ASIDE}\*.*" 0 done
-        IfFileExists "$INSTDIR\${REMOVE_LIST}" 0 open
-            Call ${un}FinishAside
-            Goto done
-        open:
-        IfFileExists "$INSTDIR\${EARLIER_LIST}" 0 bare
-            Call ${un}DeleteNew
-            Call ${un}PutBack
-            Pop $0
-            StrCmp $0 "" done
-            !insertmacro NOT_WHOLE $0
-        bare: ; stopped before it had moved anything
-            Delete "$INSTDIR\${EARLIER_LIST}.new"
-            Push "$INSTDIR\${ASIDE}"
-            Call ${un}RemoveEmptyFolders
-        done:
+        StrCpy $recovered ""
+        ${If} ${FileExists} "$INSTDIR\${ASIDE}\*.*"
+            !insertmacro TRUSTED_MARK "${REMOVE_LIST}"
+            !insertmacro TRUSTED_MARK "${EARLIER_LIST}"
+            !insertmacro TRUSTED_MARK "${NEW_LIST}"
+            ${If} ${FileExists} "$INSTDIR\${REMOVE_LIST}"
+                Call ${un}FinishAside
+                StrCpy $recovered finished
+            ${ElseIf} ${FileExists} "$INSTDIR\${EARLIER_LIST}"
+                Call ${un}DeleteNew
+                Call ${un}PutBack
+                Pop $0
+                ${If} $0 != ""
+                    !insertmacro NOT_WHOLE $0
+                ${EndIf}
+                StrCpy $recovered undone
+            ${Else} ; stopped before it had moved anything
+                Delete "$INSTDIR\${EARLIER_LIST}.new"
+                Delete "$INSTDIR\${NEW_UNINSTALLER}"
+                Push "$INSTDIR\${ASIDE}"
+                Call ${un}RemoveEmptyFolders
+                StrCpy $recovered undone
+            ${EndIf}
+        ${EndIf}
         Pop $0
     FunctionEnd
+
+    ; The earlier installation elsewhere, $earlier_folder: its files by its record, the
+    ; folders that held them, and its folder once nothing else is in it.
+    Function ${un}RemoveEarlierElsewhere
+        Push $0
+        Push $1
+        StrCpy $1 $INSTDIR
+        StrCpy $INSTDIR $earlier_folder
+        Call ${un}OursList
+        StrCpy $list_base $INSTDIR
+        GetFunctionAddress $0 ${un}DeleteListed
+        Push $0
+        Call ${un}ForEachListed
+        RMDir $INSTDIR
+        StrCpy $INSTDIR $1
+        StrCpy $list_base $INSTDIR
+        Pop $1
+        Pop $0
+    FunctionEnd
+
+    ; A run under way is named outside its folder too, under the key, from before its
+    ; first change to after its last: its folder, whether it installs or uninstalls,
+    ; whether it made that folder, the earlier installation elsewhere it is to remove,
+    ; and, once past its point of no return, that it is. The next run, whatever folder it
+    ; is given, finishes or undoes it first (FinishStoppedRun).
+    Function ${un}MarkRun
+        WriteRegStr HKCU "${UNINSTALL_KEY}" "${RUN_FOLDER}" "$INSTDIR"
+!if "${un}" == "un."
+        WriteRegStr HKCU "${UNINSTALL_KEY}" "${RUN_KIND}" uninstall
+!else
+        WriteRegStr HKCU "${UNINSTALL_KEY}" "${RUN_KIND}" install
+!endif
+        WriteRegStr HKCU "${UNINSTALL_KEY}" "${RUN_EARLIER}" "$earlier_folder"
+        DeleteRegValue HKCU "${UNINSTALL_KEY}" "${RUN_COMMITTED}"
+        ${If} ${FileExists} "$INSTDIR\*.*"
+            DeleteRegValue HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}"
+        ${Else}
+            WriteRegStr HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}" 1
+        ${EndIf}
+    FunctionEnd
+
+    ; The point of no return is past: the run is to be finished, not undone.
+    Function ${un}MarkRunPastNoReturn
+        WriteRegStr HKCU "${UNINSTALL_KEY}" "${RUN_COMMITTED}" 1
+    FunctionEnd
+
+    Function ${un}ForgetRun
+        DeleteRegValue HKCU "${UNINSTALL_KEY}" "${RUN_FOLDER}"
+        DeleteRegValue HKCU "${UNINSTALL_KEY}" "${RUN_KIND}"
+        DeleteRegValue HKCU "${UNINSTALL_KEY}" "${RUN_EARLIER}"
+        DeleteRegValue HKCU "${UNINSTALL_KEY}" "${RUN_COMMITTED}"
+        DeleteRegValue HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}"
+        DeleteRegKey /ifempty HKCU "${UNINSTALL_KEY}"
+    FunctionEnd
+
+    ; An uninstall's last step, once all else of ours is gone from $INSTDIR: the
+    ; shortcuts and the key where the key names this folder (else only the mark of the
+    ; run), then what they named.
+    Function ${un}RemoveNames
+        Push $0
+        ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+        ${If} $0 != ""
+            Push $0
+            Push $INSTDIR
+            Call ${un}SameFolder
+            Pop $0
+        ${Else}
+            StrCpy $0 0
+        ${EndIf}
+        ${If} $0 = 1
+            Delete "$SMPROGRAMS\${SHORTCUT}"
+            Delete "$DESKTOP\${SHORTCUT}"
+            DeleteRegKey HKCU "${UNINSTALL_KEY}"
+        ${Else}
+            Call ${un}ForgetRun
+        ${EndIf}
+        ${If} $EXEPATH != "$INSTDIR\uninstall.exe"
+            Delete "$INSTDIR\uninstall.exe"
+        ${EndIf}
+        Delete "$INSTDIR\${PROGRAM_EXE}"
+        Pop $0
+    FunctionEnd
+
+    ; Before anything else: a run that the key names as under way, in whatever folder, is
+    ; finished when it was past its point of no return (an install's folder named by the
+    ; key and the earlier installation elsewhere removed; an uninstall's last step done),
+    ; undone when not (a folder it made, left empty, removed).
+    Function ${un}FinishStoppedRun
+        Push $0
+        Push $1
+        Push $INSTDIR
+        ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "${RUN_FOLDER}"
+        ${If} $0 != ""
+            StrCpy $INSTDIR $0
+            StrCpy $recovered ""
+            ${If} ${FileExists} "$INSTDIR\*.*"
+                Call ${un}MakeFolderFree
+                Call ${un}Recover
+            ${EndIf}
+            ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "${RUN_COMMITTED}"
+            StrCpy $1 0
+            ${If} $recovered == finished
+                StrCpy $1 1
+            ${ElseIf} $recovered == ""
+            ${AndIf} $0 == 1
+                StrCpy $1 1
+            ${EndIf}
+            ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "${RUN_KIND}"
+            ${If} $1 = 0
+                ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}"
+                ${IfThen} $0 == 1 ${|} RMDir "$INSTDIR" ${|}
+                Call ${un}ForgetRun
+            ${ElseIf} $0 == uninstall
+                Call ${un}RemoveNames
+                RMDir "$INSTDIR"
+            ${Else}
+                !insertmacro WRITE_KEY_FOLDER
+                ReadRegStr $earlier_folder HKCU "${UNINSTALL_KEY}" "${RUN_EARLIER}"
+                ${If} $earlier_folder != ""
+                    Push $earlier_folder
+                    Push $INSTDIR
+                    Call ${un}SameFolder
+                    Pop $0
+                    ${IfThen} $0 = 0 ${|} Call ${un}RemoveEarlierElsewhere ${|}
+                ${EndIf}
+                StrCpy $earlier_folder ""
+                Call ${un}ForgetRun
+            ${EndIf}
+        ${EndIf}
+        Pop $INSTDIR
+        Pop $1
+        Pop $0
+    FunctionEnd
+!macroend
+; The key's values that name the installation's folder.
+!macro WRITE_KEY_FOLDER
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM_EXE}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+!macroend
+; In Recover: a mark there that is not whole and well formed stops the run, nothing
+; changed, with a box that names it.
+!macro TRUSTED_MARK mark
+    ${If} ${FileExists} "$INSTDIR\${mark}"
+        Push "$INSTDIR\${mark}"
+        Call ${UN}TrustedList
+        Pop $0
+        ${If} $0 = 0
+            !insertmacro REFUSE "멈춘 설치나 제거의 기록 파일이 손상되어 있어서 아무것도 바꾸지 않았습니다.$\r$\n$\r$\n$INSTDIR\${mark}$\r$\n$\r$\n그 옆의 파일들은 이전 버전의 것입니다.$\r$\n필요한 파일을 옮긴 뒤 $INSTDIR\${ASIDE} 폴더를 지우고 ${RUN_AGAIN}"
+        ${EndIf}
+    ${EndIf}
 !macroend
 ; In KeptAdbFile: on to "kept" for the ADB file's name.
 !macro KEEP_ADB_FILE name
