@@ -53,8 +53,17 @@
 # removes the earlier installation, is finished or undone by the next installer or
 # uninstaller, and during a stopped upgrade the key and the shortcut name files that are
 # there, and the uninstaller they name works.
+#
+# stopped: a silent run killed as the Task Manager kills it, at each of its marks: while it
+# sets the earlier release aside, while it writes the new one, and past its point of no
+# return; an upgrade in place and an install into another folder, each over an
+# installation with a user's files, and an uninstall. After each, the next installer, or
+# the uninstaller the key names, ends whole: the release installed, or nothing of it left,
+# the user's files kept, no stopped run's marks anywhere. strace kills the run at its
+# first use of a file that only that mark uses.
 # usage: check_installer.sh fresh BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh folders BUILD_DIR VERSION FAKE_ADB
+#        check_installer.sh stopped BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh upgrade SOURCE_DIR VERSION FAKE_ADB STANDIN_DLL
 #        check_installer.sh read-only BUILD_DIR VERSION FAKE_ADB
 set -euo pipefail
@@ -111,7 +120,7 @@ make_packages() {
 
 # Both modes make their packages before the desktop starts.
 case $mode in
-folders)
+folders | stopped)
     make_packages "$2" "$scratch/out"
     ;;
 fresh)
@@ -446,6 +455,74 @@ utf16_file() {
     shift
     printf '%s\r\n' "$@" | iconv -f UTF-8 -t UTF-16LE >"$path"
 }
+
+if [[ $mode == stopped ]]; then
+    dir=$default_dir
+    # killed_at PATH PROGRAM ARGUMENTS: PROGRAM run with ARGUMENTS as run_cmd runs it, and
+    # killed by strace at its first system call on PATH, which must then be there.
+    killed_at() {
+        mkdir -p "$WINEPREFIX/drive_c/downloads"
+        cp "$2" "$WINEPREFIX/drive_c/downloads/"
+        strace -f -qq -o /dev/null -P "$1" -e inject=all:signal=KILL:when=1 \
+            wine cmd /c "C:\\downloads\\$(basename "$2") $3" </dev/null >/dev/null 2>&1 || true
+        [[ -e $1 ]] || fail "the run was not stopped at $(basename "$1"): it is not there"
+        [[ -n $(registry_value RunUnderWay) ]] || fail "the run stopped at $(basename "$1") left no mark under the key"
+    }
+    # next_run KIND: the next installer (silent, no folder named), or the uninstaller that
+    # the key names.
+    next_run() {
+        if [[ $1 == installer ]]; then
+            run_setup "$setup"
+        else
+            uninstall_status "$(winepath -u "$(registry_value InstallLocation)")"
+        fi
+    }
+    aside=.earlier-release
+    for run in upgrade elsewhere uninstall; do
+        case $run in
+        upgrade) marks=("$dir/$aside/uninstall.exe" "$dir/$aside/uninstall.new" "$dir/$aside/remove.files") ;;
+        elsewhere) marks=("$korean_dir/$aside/earlier.files.new" "$korean_dir/$aside/uninstall.new" "$korean_dir/$aside/remove.files") ;;
+        uninstall) marks=("$dir/$aside/uninstall.exe" "$dir/$aside/remove.files") ;;
+        esac
+        for mark in "${marks[@]}"; do
+            for next in installer uninstaller; do
+                what="$run stopped at $(basename "$mark"), then the $next"
+                run_setup "$setup" || fail "$what: installing first exited with $?"
+                put_user_files "$dir"
+                case $run in
+                upgrade) killed_at "$mark" "$setup" /S ;;
+                elsewhere) killed_at "$mark" "$setup" "/S /D=$(winepath -w "$korean_dir")" ;;
+                uninstall)
+                    cp "$dir/uninstall.exe" "$scratch/uninstall-stopped.exe"
+                    killed_at "$mark" "$scratch/uninstall-stopped.exe" "/S _?=$(winepath -w "$dir")"
+                    ;;
+                esac
+                status=0
+                next_run $next || status=$?
+                ((status == 0)) || fail "$what: exited with $status"
+                # Past its point of no return, an install elsewhere is finished: the key
+                # names the new folder, and the earlier one is gone but for the user's files.
+                installed=$dir
+                [[ $run == elsewhere && $mark == */remove.files ]] && installed=$korean_dir
+                if [[ $next == installer ]]; then
+                    if [[ $installed == "$dir" ]]; then
+                        check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+                    else
+                        check_installed "$korean_dir" "$scratch/out" "$version"
+                        only_user_files "$dir" "$what"
+                    fi
+                    uninstall_status "$installed" || fail "$what: uninstalling after exited with $?"
+                fi
+                nothing_listed "$what"
+                [[ ! -e $korean_dir ]] || fail "$what: $(basename "$korean_dir") is left:"$'\n'"$(cd "$korean_dir" && find . | head)"
+                only_user_files "$dir" "$what" $([[ -e $dir/$kept_list ]] && echo kept)
+                rm -rf "$dir" "$korean_dir"
+                echo "$what: whole"
+            done
+        done
+    done
+    exit 0
+fi
 
 if [[ $mode == folders ]]; then
     dir=$default_dir

@@ -67,6 +67,11 @@ add_test(NAME windows_installer_upgrade
 add_test(NAME windows_installer_folders
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh folders ${CMAKE_BINARY_DIR}
                  ${PROJECT_VERSION} $<TARGET_FILE:fake_adb>)
+# Whole after a run stopped at each of its marks.
+add_test(NAME windows_installer_stopped
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh stopped ${CMAKE_BINARY_DIR}
+                 ${PROJECT_VERSION} $<TARGET_FILE:fake_adb>)
+set_tests_properties(windows_installer_stopped PROPERTIES TIMEOUT 1500)
 # As a plain user, for whom a read-only file is not one to write to.
 add_test(NAME windows_installer_read_only
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh read-only ${CMAKE_BINARY_DIR}

@@ -324,20 +324,23 @@ Function CheckGivenFolder
     Pop $0
 FunctionEnd
 
-; Without /D=, NSIS starts from the folder the key names: where that folder holds
-; another program (the user removed ours by hand and another took its place), the
-; default folder instead.
+; Without /D=, the folder the key names, as it is now; the default folder where the key
+; names none, or one that holds another program (the user removed ours by hand and
+; another took its place).
 Function DefaultFolder
     Push $0
+    Push $1
     ${If} $given_folder == ""
+        StrCpy $INSTDIR "${DEFAULT_FOLDER}"
         ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
         ${If} $0 != ""
             Push $0
             Call FolderTakable
-            Pop $0
-            ${IfThen} $0 = 0 ${|} StrCpy $INSTDIR "${DEFAULT_FOLDER}" ${|}
+            Pop $1
+            ${IfThen} $1 = 1 ${|} StrCpy $INSTDIR $0 ${|}
         ${EndIf}
     ${EndIf}
+    Pop $1
     Pop $0
 FunctionEnd
 

@@ -36,6 +36,7 @@ Var held_file    ; HeldFile's finding
 Var record_told  ; 1 once a box has said that the record is not used
 Var recovered    ; what Recover did: "finished", "undone", or "" where nothing was stopped
 Var earlier_folder ; an earlier installation in another folder, removed once this one is whole
+Var left           ; what an uninstall left in the folder: a user's files, a path a line
 ; The values under the key that name a run under way (MarkRun).
 !define RUN_FOLDER "RunUnderWay"
 !define RUN_KIND "RunKind"
@@ -765,14 +766,74 @@ Var earlier_folder ; an earlier installation in another folder, removed once thi
         Pop $0
     FunctionEnd
 
+    ; Adds the files in the folder on the stack, and in its folders, to what is left: their
+    ; paths below $INSTDIR, a line each.
+    Function ${un}ListLeft
+        Exch $0
+        Push $1
+        Push $2
+        Push $3
+        StrLen $3 "$INSTDIR\"
+        FindFirst $1 $2 "$0\*"
+        ${DoUntil} $2 == ""
+            ${If} $2 != "."
+            ${AndIf} $2 != ".."
+            ${AndIf} "$0\$2" != "$INSTDIR\${KEPT_LIST}"
+                ${If} ${FileExists} "$0\$2\*.*"
+                    Push "$0\$2"
+                    Call ${un}ListLeft
+                ${Else}
+                    StrCpy $2 "$0\$2" "" $3
+                    ; A string holds NSIS_MAX_STRLEN characters: a long list ends with "…".
+                    StrLen $3 $left
+                    ${If} $3 < 700
+                        StrCpy $left "$left$2$\r$\n"
+                    ${Else}
+                        StrCpy $3 $left 3 -3
+                        ${IfThen} $3 != "…$\r$\n" ${|} StrCpy $left "$left…$\r$\n" ${|}
+                    ${EndIf}
+                    StrLen $3 "$INSTDIR\"
+                ${EndIf}
+            ${EndIf}
+            FindNext $1 $2
+        ${Loop}
+        FindClose $1
+        Pop $3
+        Pop $2
+        Pop $1
+        Pop $0
+    FunctionEnd
+
+    ; The folder without this program, removed once empty; else what is left in it, a
+    ; user's files, in $left and listed in ${KEPT_LIST}, which marks the folder as this
+    ; program's for the next install.
+    Function ${un}KeepLeft
+        Push $0
+        StrCpy $left ""
+        Delete "$INSTDIR\${KEPT_LIST}"
+        RMDir "$INSTDIR"
+        ${If} ${FileExists} "$INSTDIR\*.*"
+            Push $INSTDIR
+            Call ${un}ListLeft
+            FileOpen $0 "$INSTDIR\${KEPT_LIST}" w
+            FileWriteUTF16LE $0 "; ${PROGRAM_NAME}: 제거한 뒤 남은 사용자의 파일$\r$\n$left"
+            !insertmacro END_LIST $0
+            FileClose $0
+        ${EndIf}
+        Pop $0
+    FunctionEnd
+
     ; Before anything else: a run that the key names as under way, in whatever folder, is
     ; finished when it was past its point of no return (an install's folder named by the
-    ; key and the earlier installation elsewhere removed; an uninstall's last step done),
-    ; undone when not (a folder it made, left empty, removed).
+    ; key and its shortcuts, and the earlier installation elsewhere removed; an
+    ; uninstall's last step done), undone when not (a folder it made, left empty,
+    ; removed). Where the finished install moved the installation out of the uninstaller's
+    ; folder, the uninstaller follows it.
     Function ${un}FinishStoppedRun
         Push $0
         Push $1
-        Push $INSTDIR
+        Push $2
+        StrCpy $2 $INSTDIR
         ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "${RUN_FOLDER}"
         ${If} $0 != ""
             StrCpy $INSTDIR $0
@@ -796,22 +857,37 @@ Var earlier_folder ; an earlier installation in another folder, removed once thi
                 Call ${un}ForgetRun
             ${ElseIf} $0 == uninstall
                 Call ${un}RemoveNames
-                RMDir "$INSTDIR"
+                Call ${un}KeepLeft
             ${Else}
                 !insertmacro WRITE_KEY_FOLDER
+                CreateShortcut "$SMPROGRAMS\${SHORTCUT}" "$INSTDIR\${PROGRAM_EXE}"
+                ${If} ${FileExists} "$DESKTOP\${SHORTCUT}"
+                    CreateShortcut "$DESKTOP\${SHORTCUT}" "$INSTDIR\${PROGRAM_EXE}"
+                ${EndIf}
                 ReadRegStr $earlier_folder HKCU "${UNINSTALL_KEY}" "${RUN_EARLIER}"
                 ${If} $earlier_folder != ""
                     Push $earlier_folder
                     Push $INSTDIR
                     Call ${un}SameFolder
                     Pop $0
-                    ${IfThen} $0 = 0 ${|} Call ${un}RemoveEarlierElsewhere ${|}
+                    ${If} $0 = 0
+                        Call ${un}RemoveEarlierElsewhere
+!if "${un}" == "un."
+                        ; The uninstaller then uninstalls the installation where it now is.
+                        Push $earlier_folder
+                        Push $2
+                        Call ${un}SameFolder
+                        Pop $0
+                        ${IfThen} $0 = 1 ${|} StrCpy $2 $INSTDIR ${|}
+!endif
+                    ${EndIf}
                 ${EndIf}
                 StrCpy $earlier_folder ""
                 Call ${un}ForgetRun
             ${EndIf}
         ${EndIf}
-        Pop $INSTDIR
+        StrCpy $INSTDIR $2
+        Pop $2
         Pop $1
         Pop $0
     FunctionEnd
