@@ -666,7 +666,9 @@ QStringList unanswered(const GuideText& read, const QList<Shown>& record) {
 QList<QStringList> installer_boxes(const QString& script) {
     const QMap<QString, QString> defines = script_defines(script);
     static const QRegularExpression box(
-        QStringLiteral("^\\s*(?:MessageBox \\S+|!insertmacro (?:REFUSE|NOT_WHOLE)|"
+        // A box may stand in a LogicLib test of the button pressed: ${IfNot} ${Cmd} `MessageBox …`.
+        QStringLiteral("^\\s*(?:\\$\\{\\w+\\}\\s+\\$\\{Cmd\\}\\s+`)?"
+                       "(?:MessageBox \\S+|!insertmacro (?:REFUSE|NOT_WHOLE)|"
                        "LangString \\^\\w+ \\$\\{LANG_KOREAN\\}|StrCpy \\$\\w+) \"([^\"]*)\""),
         QRegularExpression::MultilineOption);
     static const QRegularExpression hangul(QStringLiteral("[\\x{AC00}-\\x{D7A3}]"));

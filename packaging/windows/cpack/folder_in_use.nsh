@@ -30,13 +30,11 @@
         System::Call 'kernel32::CreateFileW(w r0, i ${GENERIC_WRITE}, i ${FILE_SHARE_ALL}, p 0, i ${OPEN_EXISTING}, i 0, p 0) p .r1 ?e'
         Pop $2
         StrCpy $0 0
-        StrCmp $1 -1 0 opened
-            IntCmp $2 ${ERROR_SHARING_VIOLATION} 0 done done
-            StrCpy $0 1
-            Goto done
-        opened:
-        System::Call 'kernel32::CloseHandle(p r1)'
-        done:
+        ${If} $1 P= -1
+            ${IfThen} $2 = ${ERROR_SHARING_VIOLATION} ${|} StrCpy $0 1 ${|}
+        ${Else}
+            System::Call 'kernel32::CloseHandle(p r1)'
+        ${EndIf}
         Pop $2
         Pop $1
         Exch $0
@@ -48,7 +46,6 @@
         StrCpy $0 0
 !ifdef WITH_ADB_FILES
         !insertmacro FOR_EACH_ADB_FILE ADB_FILE_LOCKED
-        done:
 !endif
         Exch $0
     FunctionEnd
@@ -64,31 +61,31 @@
         Push $5
         StrCpy $2 0
         System::Call 'kernel32::CreateToolhelp32Snapshot(i ${TH32CS_SNAPPROCESS}, i 0) p .r0'
-        IntPtrCmp $0 -1 done
-        System::Alloc ${PROCESSENTRY32W_SIZE}
-        Pop $1
-        System::Call '*$1(i ${PROCESSENTRY32W_SIZE})'
-        System::Call 'kernel32::Process32FirstW(p r0, p r1) i .r3'
-        next:
-            IntCmp $3 0 close
-            ; dwSize, cntUsage, th32ProcessID, padding, th32DefaultHeapID, th32ModuleID,
-            ; cntThreads, th32ParentProcessID, pcPriClassBase, dwFlags, szExeFile
-            System::Call '*$1(i, i, i .r3, i, l, i, i, i, i, i, &w260 .r4)'
-            StrCmp $4 "${PROGRAM_EXE}" 0 another
-            System::Call 'kernel32::OpenProcess(i ${PROCESS_QUERY_LIMITED_INFORMATION}, i 0, i r3) p .r5'
-            IntPtrCmp $5 0 another
-            System::Call 'kernel32::QueryFullProcessImageNameW(p r5, i 0, w .r4, *i ${NSIS_MAX_STRLEN}) i .r3'
-            System::Call 'kernel32::CloseHandle(p r5)'
-            StrCmp $4 "$INSTDIR\${PROGRAM_EXE}" 0 another
-                StrCpy $2 1
-                Goto close
-            another:
-            System::Call 'kernel32::Process32NextW(p r0, p r1) i .r3'
-            Goto next
-        close:
-        System::Free $1
-        System::Call 'kernel32::CloseHandle(p r0)'
-        done:
+        ${If} $0 P<> -1
+            System::Alloc ${PROCESSENTRY32W_SIZE}
+            Pop $1
+            System::Call '*$1(i ${PROCESSENTRY32W_SIZE})'
+            System::Call 'kernel32::Process32FirstW(p r0, p r1) i .r3'
+            ${DoWhile} $3 <> 0
+                ; dwSize, cntUsage, th32ProcessID, padding, th32DefaultHeapID, th32ModuleID,
+                ; cntThreads, th32ParentProcessID, pcPriClassBase, dwFlags, szExeFile
+                System::Call '*$1(i, i, i .r3, i, l, i, i, i, i, i, &w260 .r4)'
+                ${If} $4 == "${PROGRAM_EXE}"
+                    System::Call 'kernel32::OpenProcess(i ${PROCESS_QUERY_LIMITED_INFORMATION}, i 0, i r3) p .r5'
+                    ${If} $5 P<> 0
+                        System::Call 'kernel32::QueryFullProcessImageNameW(p r5, i 0, w .r4, *i ${NSIS_MAX_STRLEN}) i .r3'
+                        System::Call 'kernel32::CloseHandle(p r5)'
+                        ${If} $4 == "$INSTDIR\${PROGRAM_EXE}"
+                            StrCpy $2 1
+                            ${Break}
+                        ${EndIf}
+                    ${EndIf}
+                ${EndIf}
+                System::Call 'kernel32::Process32NextW(p r0, p r1) i .r3'
+            ${Loop}
+            System::Free $1
+            System::Call 'kernel32::CloseHandle(p r0)'
+        ${EndIf}
         StrCpy $0 $2
         Pop $5
         Pop $4
@@ -103,16 +100,16 @@
     ; program's.
     Function ${un}LockedListed
         Push $0
-        StrCmp $held_file "" 0 done
-        Call ${un}ListedFileThere
-        Pop $0
-        StrCmp $0 1 0 done
-        Push "$INSTDIR\$list_item"
-        Call ${un}FileLocked
-        Pop $0
-        StrCmp $0 1 0 done
-        StrCpy $held_file "$INSTDIR\$list_item"
-        done:
+        ${If} $held_file == ""
+            Call ${un}ListedFileThere
+            Pop $0
+            ${If} $0 = 1
+                Push "$INSTDIR\$list_item"
+                Call ${un}FileLocked
+                Pop $0
+                ${IfThen} $0 = 1 ${|} StrCpy $held_file "$INSTDIR\$list_item" ${|}
+            ${EndIf}
+        ${EndIf}
         Pop $0
     FunctionEnd
 
@@ -124,22 +121,24 @@
         Push $1
         Push $2
         StrCpy $held_file ""
-        IfFileExists "$INSTDIR\*.*" 0 done
-        Call ${un}OursList
-        Pop $2
-        StrCpy $1 0
-        again:
-        StrCpy $held_file ""
-        Push $2
-        GetFunctionAddress $0 ${un}LockedListed
-        Push $0
-        Call ${un}ForEachListed
-        StrCmp $held_file "" done
-        IntOp $1 $1 + 1
-        IntCmp $1 10 done
-        Sleep 200
-        Goto again
-        done:
+        ${If} ${FileExists} "$INSTDIR\*.*"
+            Call ${un}OursList
+            Pop $2
+            StrCpy $1 0
+            ${Do}
+                StrCpy $held_file ""
+                Push $2
+                GetFunctionAddress $0 ${un}LockedListed
+                Push $0
+                Call ${un}ForEachListed
+                IntOp $1 $1 + 1
+                ${If} $held_file == ""
+                ${OrIf} $1 >= 10
+                    ${Break}
+                ${EndIf}
+                Sleep 200
+            ${Loop}
+        ${EndIf}
         StrCpy $0 $held_file
         Pop $2
         Pop $1
@@ -164,16 +163,16 @@
         Pop $2
         StrCpy $3 '"$INSTDIR\adb.exe" kill-server'
         System::Call 'kernel32::CreateProcessW(p 0, w r3, p 0, p 0, i 0, i ${CREATE_NO_WINDOW}, p 0, w "$INSTDIR", p r1, p r2) i .r0'
-        StrCmp $0 0 freed
-        System::Call '*$2(p .r3, p .r4)'
-        System::Call 'kernel32::CloseHandle(p r4)'
-        System::Call 'kernel32::WaitForSingleObject(p r3, i ${KILL_SERVER_LIMIT_MS}) i .r0'
-        IntCmp $0 0 ended
-            System::Call 'kernel32::TerminateProcess(p r3, i 1)'
-            System::Call 'kernel32::WaitForSingleObject(p r3, i 5000)'
-        ended:
-        System::Call 'kernel32::CloseHandle(p r3)'
-        freed:
+        ${If} $0 <> 0
+            System::Call '*$2(p .r3, p .r4)'
+            System::Call 'kernel32::CloseHandle(p r4)'
+            System::Call 'kernel32::WaitForSingleObject(p r3, i ${KILL_SERVER_LIMIT_MS}) i .r0'
+            ${If} $0 <> 0
+                System::Call 'kernel32::TerminateProcess(p r3, i 1)'
+                System::Call 'kernel32::WaitForSingleObject(p r3, i 5000)'
+            ${EndIf}
+            System::Call 'kernel32::CloseHandle(p r3)'
+        ${EndIf}
         System::Free $1
         System::Free $2
         Pop $4
@@ -183,44 +182,51 @@
         Pop $0
     FunctionEnd
 
+    ; Asks, until nothing holds the folder's files or the user gives up ([취소], or any
+    ; silent run), which ends the run with exit status 2 and nothing changed.
     Function ${un}MakeFolderFree
         Push $0
         Push $1
-        check:
-        Call ${un}ProgramRunning
-        Pop $0
-        StrCmp $0 1 0 server
-            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PROGRAM_NAME}이 실행 중입니다.$\r$\n$\r$\n$INSTDIR\${PROGRAM_EXE}$\r$\n$\r$\n프로그램을 닫은 뒤 [다시 시도]를 누르세요.$\r$\n[취소]를 누르면 아무것도 바꾸지 않고 끝냅니다." /SD IDCANCEL IDRETRY check
-            Goto cancel
-        server:
-        Call ${un}AdbLocked
-        Pop $0
-        StrCmp $0 1 0 held
-            Call ${un}KillAdbServer
-            ; The server closes its port first and lets go of its files a moment later.
-            StrCpy $1 0
-            wait:
-                Call ${un}AdbLocked
-                Pop $0
-                StrCmp $0 0 check
-                IntOp $1 $1 + 1
-                Sleep 100
-                IntCmp $1 150 0 wait
-            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "ADB 서버를 끝내지 못했습니다.$\r$\n이 폴더의 ADB 파일(adb.exe와 DLL 두 개)을 그 서버가 쓰고 있습니다.$\r$\n$\r$\n$INSTDIR\adb.exe$\r$\n$\r$\n작업 관리자(Ctrl+Shift+Esc)의 [세부 정보]에서 adb.exe를 고르세요.$\r$\n[작업 끝내기]를 누른 뒤 [다시 시도]를 누르세요.$\r$\n[취소]를 누르면 아무것도 바꾸지 않고 끝냅니다.$\r$\n$\r$\n그래도 끝나지 않으면 컴퓨터를 다시 시작한 뒤 ${RUN_AGAIN}" /SD IDCANCEL IDRETRY check
-            Goto cancel
-        held:
-        Call ${un}HeldFile
-        Pop $0
-        StrCmp $0 "" free
-            MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "다른 프로그램이 이 폴더의 파일을 사용 중입니다.$\r$\n$\r$\n$0$\r$\n$\r$\n그 파일을 연 프로그램(파일 뷰어, 백신 등)을 닫은 뒤 [다시 시도]를 누르세요.$\r$\n[취소]를 누르면 아무것도 바꾸지 않고 끝냅니다." /SD IDCANCEL IDRETRY check
-            Goto cancel
-        free:
+        ${Do}
+            Call ${un}ProgramRunning
+            Pop $0
+            ${If} $0 = 1
+                ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PROGRAM_NAME}이 실행 중입니다.$\r$\n$\r$\n$INSTDIR\${PROGRAM_EXE}$\r$\n$\r$\n프로그램을 닫은 뒤 [다시 시도]를 누르세요.$\r$\n[취소]를 누르면 아무것도 바꾸지 않고 끝냅니다." /SD IDCANCEL IDRETRY`
+                    !insertmacro GIVE_UP
+                ${EndIf}
+                ${Continue}
+            ${EndIf}
+            Call ${un}AdbLocked
+            Pop $0
+            ${If} $0 = 1
+                Call ${un}KillAdbServer
+                ; The server closes its port first and lets go of its files a moment later.
+                StrCpy $1 0
+                ${Do}
+                    Call ${un}AdbLocked
+                    Pop $0
+                    IntOp $1 $1 + 1
+                    ${IfThen} $0 = 0 ${|} ${Break} ${|}
+                    Sleep 100
+                ${LoopUntil} $1 >= 150
+                ${IfThen} $0 = 0 ${|} ${Continue} ${|}
+                ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "ADB 서버를 끝내지 못했습니다.$\r$\n이 폴더의 ADB 파일(adb.exe와 DLL 두 개)을 그 서버가 쓰고 있습니다.$\r$\n$\r$\n$INSTDIR\adb.exe$\r$\n$\r$\n작업 관리자(Ctrl+Shift+Esc)의 [세부 정보]에서 adb.exe를 고르세요.$\r$\n[작업 끝내기]를 누른 뒤 [다시 시도]를 누르세요.$\r$\n[취소]를 누르면 아무것도 바꾸지 않고 끝냅니다.$\r$\n$\r$\n그래도 끝나지 않으면 컴퓨터를 다시 시작한 뒤 ${RUN_AGAIN}" /SD IDCANCEL IDRETRY`
+                    !insertmacro GIVE_UP
+                ${EndIf}
+                ${Continue}
+            ${EndIf}
+            Call ${un}HeldFile
+            Pop $0
+            ${If} $0 != ""
+                ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "다른 프로그램이 이 폴더의 파일을 사용 중입니다.$\r$\n$\r$\n$0$\r$\n$\r$\n그 파일을 연 프로그램(파일 뷰어, 백신 등)을 닫은 뒤 [다시 시도]를 누르세요.$\r$\n[취소]를 누르면 아무것도 바꾸지 않고 끝냅니다." /SD IDCANCEL IDRETRY`
+                    !insertmacro GIVE_UP
+                ${EndIf}
+                ${Continue}
+            ${EndIf}
+            ${Break} ; free
+        ${Loop}
         Pop $1
         Pop $0
-        Return
-        cancel:
-        SetErrorLevel 2
-        Quit
     FunctionEnd
 
     ; One installer or uninstaller at a time: the mutex stays held until this one exits.
@@ -229,19 +235,24 @@
         Push $1
         System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${SETUP_MUTEX}") p .r0 ?e'
         Pop $1
-        IntCmp $1 ${ERROR_ALREADY_EXISTS} 0 taken taken
+        ${If} $1 = ${ERROR_ALREADY_EXISTS}
             MessageBox MB_OK|MB_ICONSTOP "${PROGRAM_NAME}의 설치 또는 제거가 이미 진행 중입니다.$\r$\n$\r$\n그 창을 닫은 뒤 ${RUN_AGAIN}" /SD IDOK
-            SetErrorLevel 2
-            Quit
-        taken:
+            !insertmacro GIVE_UP
+        ${EndIf}
         Pop $1
         Pop $0
     FunctionEnd
 !macroend
-; In AdbLocked: $0 is 1, and on to its end, when the file is locked.
+; In AdbLocked: $0 becomes 1 when the file is locked.
 !macro ADB_FILE_LOCKED name
-    Push "$INSTDIR\${name}"
-    Call ${UN}FileLocked
-    Pop $0
-    StrCmp $0 1 done
+    ${If} $0 = 0
+        Push "$INSTDIR\${name}"
+        Call ${UN}FileLocked
+        Pop $0
+    ${EndIf}
+!macroend
+; The user's [취소], or a silent run: exit status 2, nothing changed.
+!macro GIVE_UP
+    SetErrorLevel 2
+    Quit
 !macroend

@@ -262,12 +262,12 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
         Push $1
         Push $2
         StrLen $1 $0
-        back:
+        ${Do}
             IntOp $1 $1 - 1
-            IntCmp $1 0 top top
+            ${IfThen} $1 <= 0 ${|} ${Break} ${|}
             StrCpy $2 $0 1 $1
-            StrCmp $2 "\" 0 back
-        top:
+        ${LoopUntil} $2 == "\"
+        ${IfThen} $1 < 0 ${|} StrCpy $1 0 ${|}
         StrCpy $0 $0 $1
         Pop $2
         Pop $1
@@ -280,17 +280,16 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
         Exch $0
         Push $1
         Push $2
-        up:
+        StrLen $1 $list_base
+        ${Do}
             Push $0
             Call ${un}ParentFolder
             Pop $0
-            StrLen $1 $list_base
             StrLen $2 $0
-            IntCmp $2 $1 done done
+            ${IfThen} $2 <= $1 ${|} ${Break} ${|}
             ClearErrors
             RMDir $0
-            IfErrors done up
-        done:
+        ${LoopUntil} ${Errors}
         Pop $2
         Pop $1
         Pop $0
@@ -321,17 +320,15 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
         Push $1
         Push $2
         FindFirst $1 $2 "$0\*"
-        next:
-            StrCmp $2 "" done
-            StrCmp $2 "." another
-            StrCmp $2 ".." another
-            IfFileExists "$0\$2\*.*" 0 another
+        ${DoUntil} $2 == ""
+            ${If} $2 != "."
+            ${AndIf} $2 != ".."
+            ${AndIf} ${FileExists} "$0\$2\*.*"
                 Push "$0\$2"
                 Call ${un}RemoveEmptyFolders
-            another:
+            ${EndIf}
             FindNext $1 $2
-            Goto next
-        done:
+        ${Loop}
         FindClose $1
         RMDir $0
         Pop $2
@@ -343,14 +340,13 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
     ; user's own adb.exe and its DLLs), 0 otherwise.
     Function ${un}KeptAdbFile
         Exch $0
+        Push $1
+        StrCpy $1 0
 !ifndef WITH_ADB_FILES
         !insertmacro FOR_EACH_ADB_FILE KEEP_ADB_FILE
 !endif
-        StrCpy $0 0
-        Goto done
-        kept:
-        StrCpy $0 1
-        done:
+        StrCpy $0 $1
+        Pop $1
         Exch $0
     FunctionEnd
 
@@ -389,14 +385,14 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
     Function ${un}ListedFileThere
         Push $0
         StrCpy $0 0
-        StrCmp "$INSTDIR\$list_item" $EXEPATH done
-        IfFileExists "$INSTDIR\$list_item" 0 done
-        IfFileExists "$INSTDIR\$list_item\*.*" done
-        Push $list_item
-        Call ${un}KeptAdbFile
-        Pop $0
-        IntOp $0 1 - $0
-        done:
+        ${If} "$INSTDIR\$list_item" != $EXEPATH
+        ${AndIf} ${FileExists} "$INSTDIR\$list_item"
+        ${AndIfNot} ${FileExists} "$INSTDIR\$list_item\*.*"
+            Push $list_item
+            Call ${un}KeptAdbFile
+            Pop $0
+            IntOp $0 1 - $0
+        ${EndIf}
         Exch $0
     FunctionEnd
 
@@ -405,12 +401,11 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
         Push $0
         Call ${un}ListedFileThere
         Pop $0
-        StrCmp $0 1 0 done
-        ClearErrors
-        FileWriteUTF16LE $list_handle "$list_item$\r$\n"
-        IfErrors 0 done
-            StrCpy $list_failed "$INSTDIR\${EARLIER_LIST}"
-        done:
+        ${If} $0 = 1
+            ClearErrors
+            FileWriteUTF16LE $list_handle "$list_item$\r$\n"
+            ${IfThen} ${Errors} ${|} StrCpy $list_failed "$INSTDIR\${EARLIER_LIST}" ${|}
+        ${EndIf}
         Pop $0
     FunctionEnd
 
@@ -492,16 +487,18 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
         StrCpy $0 0
         ClearErrors
         FileOpen $1 "$INSTDIR\${EARLIER_LIST}" r
-        IfErrors done
-        next:
-            ClearErrors
-            FileReadUTF16LE $1 $2
-            IfErrors close
-            StrCmp $2 "$list_item$\r$\n" 0 next
-            StrCpy $0 1
-        close:
-        FileClose $1
-        done:
+        ${IfNot} ${Errors}
+            ${Do}
+                ClearErrors
+                FileReadUTF16LE $1 $2
+                ${IfThen} ${Errors} ${|} ${Break} ${|}
+                ${If} $2 == "$list_item$\r$\n"
+                    StrCpy $0 1
+                    ${Break}
+                ${EndIf}
+            ${Loop}
+            FileClose $1
+        ${EndIf}
         Pop $2
         Pop $1
         Exch $0
@@ -512,13 +509,12 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
     ; still aside: one already put back stays.
     Function ${un}DeleteWritten
         Push $0
-        IfFileExists "$INSTDIR\${ASIDE}\$list_item" written
-        Call ${un}EarlierListed
-        Pop $0
-        StrCmp $0 1 done
-        written:
-        Call ${un}DeleteListed
-        done:
+        StrCpy $0 0
+        ${IfNot} ${FileExists} "$INSTDIR\${ASIDE}\$list_item"
+            Call ${un}EarlierListed
+            Pop $0
+        ${EndIf}
+        ${IfThen} $0 = 0 ${|} Call ${un}DeleteListed ${|}
         Pop $0
     FunctionEnd
 
@@ -540,45 +536,50 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
         CreateDirectory "$INSTDIR\${ASIDE}"
         ${If} ${Errors}
             StrCpy $list_failed "$INSTDIR\${ASIDE}"
-            Goto done
+        ${Else}
+            ; What is there, listed whole before the list is put in place.
+            ClearErrors
+            FileOpen $list_handle "$INSTDIR\${EARLIER_LIST}.new" w
+            ${If} ${Errors}
+                StrCpy $list_failed "$INSTDIR\${EARLIER_LIST}"
+            ${Else}
+                Call ${un}OursList
+                GetFunctionAddress $0 ${un}ListIfThere
+                Push $0
+                Call ${un}ForEachListed
+                ClearErrors
+                !insertmacro END_LIST $list_handle
+                ${IfThen} ${Errors} ${|} StrCpy $list_failed "$INSTDIR\${EARLIER_LIST}" ${|}
+                FileClose $list_handle
+                Push "$INSTDIR\${EARLIER_LIST}.new"
+                Call ${un}FlushFile
+                ${If} $list_failed == ""
+                    ClearErrors
+                    Rename "$INSTDIR\${EARLIER_LIST}.new" "$INSTDIR\${EARLIER_LIST}"
+                    ${IfThen} ${Errors} ${|} StrCpy $list_failed "$INSTDIR\${EARLIER_LIST}" ${|}
+                ${EndIf}
+            ${EndIf}
+            ${If} $list_failed != ""
+                ; Not listed: nothing was moved.
+                Delete "$INSTDIR\${EARLIER_LIST}.new"
+                Push "$INSTDIR\${ASIDE}"
+                Call ${un}RemoveEmptyFolders
+            ${Else}
+                Push "$INSTDIR\${EARLIER_LIST}"
+                GetFunctionAddress $0 ${un}MoveAside
+                Push $0
+                Call ${un}ForEachListed
+                ${If} $list_failed != ""
+                    Push $list_failed
+                    Call ${un}PutBack
+                    Pop $0
+                    ${If} $0 != ""
+                        !insertmacro NOT_WHOLE $0
+                    ${EndIf}
+                    Pop $list_failed
+                ${EndIf}
+            ${EndIf}
         ${EndIf}
-        ; What is there, listed whole before the list is put in place.
-        ClearErrors
-        FileOpen $list_handle "$INSTDIR\${EARLIER_LIST}.new" w
-        IfErrors unlisted
-        Call ${un}OursList
-        GetFunctionAddress $0 ${un}ListIfThere
-        Push $0
-        Call ${un}ForEachListed
-        ClearErrors
-        !insertmacro END_LIST $list_handle
-        ${IfThen} ${Errors} ${|} StrCpy $list_failed "$INSTDIR\${EARLIER_LIST}" ${|}
-        FileClose $list_handle
-        Push "$INSTDIR\${EARLIER_LIST}.new"
-        Call ${un}FlushFile
-        StrCmp $list_failed "" 0 unlisted
-        ClearErrors
-        Rename "$INSTDIR\${EARLIER_LIST}.new" "$INSTDIR\${EARLIER_LIST}"
-        IfErrors unlisted
-        Push "$INSTDIR\${EARLIER_LIST}"
-        GetFunctionAddress $0 ${un}MoveAside
-        Push $0
-        Call ${un}ForEachListed
-        StrCmp $list_failed "" done
-        Push $list_failed
-        Call ${un}PutBack
-        Pop $0
-        StrCmp $0 "" 0 not_whole
-        Pop $list_failed
-        Goto done
-        not_whole:
-        !insertmacro NOT_WHOLE $0
-        unlisted:
-        StrCpy $list_failed "$INSTDIR\${EARLIER_LIST}"
-        Delete "$INSTDIR\${EARLIER_LIST}.new"
-        Push "$INSTDIR\${ASIDE}"
-        Call ${un}RemoveEmptyFolders
-        done:
         Pop $0
     FunctionEnd
 
@@ -592,13 +593,13 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
         GetFunctionAddress $0 ${un}MoveBack
         Push $0
         Call ${un}ForEachListed
-        StrCmp $list_failed "" 0 done
-        Delete "$INSTDIR\${NEW_UNINSTALLER}"
-        Delete "$INSTDIR\${NEW_LIST}"
-        Delete "$INSTDIR\${EARLIER_LIST}"
-        Push "$INSTDIR\${ASIDE}"
-        Call ${un}RemoveEmptyFolders
-        done:
+        ${If} $list_failed == ""
+            Delete "$INSTDIR\${NEW_UNINSTALLER}"
+            Delete "$INSTDIR\${NEW_LIST}"
+            Delete "$INSTDIR\${EARLIER_LIST}"
+            Push "$INSTDIR\${ASIDE}"
+            Call ${un}RemoveEmptyFolders
+        ${EndIf}
         StrCpy $0 $list_failed
         Exch $0
     FunctionEnd
@@ -630,18 +631,22 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
         Delete "$INSTDIR\${NEW_LIST}"
         Delete "$INSTDIR\${REMOVE_LIST}"
         StrCpy $0 0
-        again:
+        ${Do}
             Push "$INSTDIR\${ASIDE}"
             Call ${un}RemoveEmptyFolders
-            IfFileExists "$INSTDIR\${ASIDE}\*.*" 0 done
+            ${IfNot} ${FileExists} "$INSTDIR\${ASIDE}\*.*"
+                ${Break}
+            ${EndIf}
             IntOp $0 $0 + 1
+            ${IfThen} $0 >= 10 ${|} ${Break} ${|}
             Sleep 200
-            IntCmp $0 10 0 again
-        ; One left there by an earlier run holds such files too, gone once let go.
-        Push "$TEMP\playstore-recovery${ASIDE}"
-        Call ${un}RemoveEmptyFolders
-        Rename "$INSTDIR\${ASIDE}" "$TEMP\playstore-recovery${ASIDE}"
-        done:
+        ${Loop}
+        ${If} ${FileExists} "$INSTDIR\${ASIDE}\*.*"
+            ; One left there by an earlier run holds such files too, gone once let go.
+            Push "$TEMP\playstore-recovery${ASIDE}"
+            Call ${un}RemoveEmptyFolders
+            Rename "$INSTDIR\${ASIDE}" "$TEMP\playstore-recovery${ASIDE}"
+        ${EndIf}
         Pop $0
     FunctionEnd
 
@@ -911,7 +916,7 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
         ${EndIf}
     ${EndIf}
 !macroend
-; In KeptAdbFile: on to "kept" for the ADB file's name.
+; In KeptAdbFile: $1 becomes 1 for the ADB file's name.
 !macro KEEP_ADB_FILE name
-    StrCmp $0 ${name} kept
+    ${IfThen} $0 == ${name} ${|} StrCpy $1 1 ${|}
 !macroend
