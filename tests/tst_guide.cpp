@@ -979,6 +979,38 @@ void GuideTest::missing_answers_are_found_data() {
         << QStringLiteral("\"device offline\"") << QString()
         << QStringLiteral("\"device offline\", shown in \"offline\", stands on no line under a "
                           "heading for those");
+    QTest::newRow("a box's title without an answer")
+        << QStringLiteral("\"ADB 오류\"") << QString()
+        << QStringLiteral("\"ADB 오류\", shown in \"no client\", stands on no line under a heading "
+                          "for those");
+    QTest::newRow("a box's first line without an answer")
+        << QStringLiteral("\"연결된 기기가 없어서 복구를 시작할 수 없습니다.\"") << QString()
+        << QStringLiteral(
+               "\"연결된 기기가 없어서 복구를 시작할 수 없습니다.\", shown in \"another "
+               "program's server\", \"client cannot run\", \"no client\", \"no phone\", "
+               "\"offline\", \"server started, no phone\", \"unauthorized\", stands on no "
+               "line under a heading for those");
+    QTest::newRow("the installer's own text for a full disk without an answer")
+        << QStringLiteral("\"디스크 공간이 부족해서 파일을 쓰지 못했습니다.\"") << QString()
+        << QStringLiteral(
+               "the installer's box \"디스크 공간이 부족해서 파일을 쓰지 못했습니다.\" has no "
+               "line in the guide");
+    QTest::newRow("the box of a put-back that failed without an answer")
+        << QStringLiteral("\"이전 상태로 되돌리다가 다음 파일을 제자리에 옮기지 못했습니다.\"")
+        << QString()
+        << QStringLiteral(
+               "the installer's box \"이전 상태로 되돌리다가 다음 파일을 제자리에 옮기지 "
+               "못했습니다.\" has no line in the guide");
+    QTest::newRow("a box whose text a variable holds without an answer")
+        << QStringLiteral("\"이 폴더에는 다른 프로그램이나 파일이 있습니다.\"") << QString()
+        << QStringLiteral(
+               "the installer's box \"이 폴더에는 다른 프로그램이나 파일이 있습니다.\" has no "
+               "line in the guide");
+    QTest::newRow("a box that asks to retry without an answer")
+        << QStringLiteral("\"다른 프로그램이 이 폴더의 파일을 사용 중입니다.\"") << QString()
+        << QStringLiteral(
+               "the installer's box \"다른 프로그램이 이 폴더의 파일을 사용 중입니다.\" has no "
+               "line in the guide");
     QTest::newRow("an installer's box without an answer")
         << QStringLiteral("\"이 폴더에 파일을 쓸 수 없어서 설치하지 않았습니다.\"") << QString()
         << QStringLiteral("the installer's box \"이 폴더에 파일을 쓸 수 없어서 설치하지 "

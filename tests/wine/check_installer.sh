@@ -187,6 +187,12 @@ run_cmd() {
     cp "$1" "$WINEPREFIX/drive_c/downloads/"
     wine cmd /c "C:\\downloads\\$(basename "$1") $2" </dev/null >/dev/null 2>&1
 }
+# run_in_place PROGRAM ARGUMENTS: PROGRAM run where it is, for its exit status, as run_cmd
+# runs it; its path may hold no space.
+run_in_place() {
+    [[ $1 != *" "* ]] || fail "run_in_place: $1 holds a space"
+    wine cmd /c "$(winepath -w "$1") $2" </dev/null >/dev/null 2>&1
+}
 # run_setup SETUP [OPTION...]: a silent install; its exit status is the installer's.
 run_setup() {
     local setup=$1
@@ -509,7 +515,7 @@ if [[ $mode == stopped ]]; then
                         check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
                     else
                         check_installed "$korean_dir" "$scratch/out" "$version"
-                        only_user_files "$dir" "$what"
+                        only_user_files "$dir" "$what" kept
                     fi
                     uninstall_status "$installed" || fail "$what: uninstalling after exited with $?"
                 fi
@@ -570,6 +576,34 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     rm "$WINEPREFIX/dosdevices/x:"
     [[ ! -e $dir/sub ]] || fail "a refused install made a folder inside the installed one"
     echo "the installed folder through another drive letter or a link: upgraded in place; a folder inside it refused"
+    # A file that an earlier release put there, and this package lacks: ours, by the record.
+    echo "an earlier release's plugin" >"$dir/earlier-plugin.dll"
+    set_record_lines "$dir" earlier-plugin.dll
+    run_setup "$setup" || fail "an upgrade over a record naming an earlier release's file exited with $?"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    echo "a file of an earlier release that this package lacks: removed by the upgrade, by the record"
+    # A sibling folder whose name begins with the installed one's: neither inside it nor
+    # around it, an install elsewhere.
+    run_setup "$setup" "/D=$(winepath -w "$dir")2" || fail "installing into a sibling folder exited with $?"
+    check_installed "${dir}2" "$scratch/out" "$version"
+    only_user_files "$dir" "installing into a sibling folder" kept
+    run_setup "$setup" "/D=$(winepath -w "$dir")" || fail "installing back from the sibling folder exited with $?"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    [[ ! -e ${dir}2 ]] || fail "installing back left the sibling folder"
+    echo "a sibling folder (playstore-recovery2): an install elsewhere, not refused as inside or around"
+    # The longest folder the package's paths allow (MAX_FOLDER_LENGTH): taken; one longer: not.
+    longest=$(sed -n 's/^!define LONGEST_FILE_PATH \([0-9]*\)$/\1/p' \
+        "$here/../../packaging/windows/cpack/NSIS.template.in")
+    longest_folder="C:\\$(printf 'y%.0s' $(seq $((258 - longest - 3))))"
+    run_setup "$setup" "/D=$longest_folder" || fail "installing into a folder of ${#longest_folder} characters exited with $?"
+    check_installed "$(winepath -u "$longest_folder")" "$scratch/out" "$version"
+    uninstall_status "$(winepath -u "$longest_folder")" || fail "uninstalling the folder of ${#longest_folder} characters exited with $?"
+    status=0
+    run_setup "$setup" "/D=${longest_folder}y" || status=$?
+    ((status == 2)) || fail "installing into a folder of $((${#longest_folder} + 1)) characters exited with $status, not 2"
+    [[ ! -e $(winepath -u "${longest_folder}y") ]] || fail "a refused install made a folder too long"
+    run_setup "$setup" || fail "installing into the default folder exited with $?"
+    echo "a folder of ${#longest_folder} characters: taken; of one more: refused"
 
     # A record that names files outside the folder: not used, and those files stay.
     beside="$programs/옆 파일.txt"
@@ -686,6 +720,15 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     free=$(df -k --output=avail "$drive" | tail -1)
     fallocate -l $(((free - (reckoned + taken) / 2) * 1024)) "$drive/filler"
     whole=$(files_state "$dir")
+    # An install into another folder that fails (that drive too full for it): the
+    # installation where it is stays whole, and the other folder is not made.
+    status=0
+    run_setup "$setup" '/D=T:\pr3' || status=$?
+    ((status == 2)) || fail "an install into another folder on a drive too full exited with $status, not 2"
+    [[ ! -e $drive/pr3 ]] || fail "a failed install into another folder left it"
+    [[ $(files_state "$dir") == "$whole" ]] || fail "a failed install into another folder changed the installation"
+    check_installed "$dir" "$scratch/out" "$version"
+    echo "an install into another folder that fails: the installation whole where it is"
     for next in installer uninstaller; do
         stop_wizard_while_writing "$drive/pr2" '/D=T:\pr2'
         [[ -n $(registry_value RunUnderWay) ]] || fail "the stopped run left no mark under the key"
@@ -853,6 +896,8 @@ if [[ $mode == fresh ]]; then
         mount -t tmpfs -o size=8m tmpfs "$drive"
         refused_first "onto a drive too small" '/D=T:\playstore-recovery'
         [[ -z $(ls -A "$drive") ]] || fail "an install onto a drive too small left $(ls -A "$drive")"
+        refused_first "onto a drive too small, in folders not there yet" '/D=T:\a\b\playstore-recovery'
+        [[ -z $(ls -A "$drive") ]] || fail "an install onto a drive too small, in folders not there yet, left $(ls -A "$drive")"
         echo "a drive too small: nothing installed, exit status 2"
         umount "$drive"
         mount -t tmpfs -o size=64m tmpfs "$drive"
@@ -1008,8 +1053,10 @@ if [[ $mode == fresh ]]; then
         # Uninstalled from the folder itself, spelled so: 0, the user's files and their
         # folder stay, nothing of ours, no key, no shortcut.
         status=0
-        run_cmd "$dir/uninstall.exe" "/S _?=$(spelled "$dir" "$spelling")" || status=$?
+        run_in_place "$dir/uninstall.exe" "/S _?=$(spelled "$dir" "$spelling")" || status=$?
         ((status == 0)) || fail "uninstalling with the user's files, spelled $spelling, exited with $status"
+        # Its own image goes a moment after it, by a copy of it in the temporary files.
+        for _ in $(seq 40); do [[ -e $dir/uninstall.exe ]] || break; sleep 0.5; done
         only_user_files "$dir" "the uninstall, spelled $spelling" kept
         nothing_listed "the uninstall, spelled $spelling"
         # Into another folder: the earlier one's own files go, the user's stay.
@@ -1019,7 +1066,7 @@ if [[ $mode == fresh ]]; then
         run_setup "$setup" /DESKTOP "/D=$(spelled "$korean_dir" "$spelling")" ||
             fail "installing into another folder, spelled $spelling, exited with $?"
         check_installed "$korean_dir" "$scratch/out" "$version"
-        only_user_files "$dir" "installing into another folder, spelled $spelling"
+        only_user_files "$dir" "installing into another folder, spelled $spelling" kept
         shortcuts_point_at "$korean_dir" "installing into another folder" desktop
         uninstall "$korean_dir"
         rm -rf "$dir"
@@ -1053,7 +1100,8 @@ if [[ $mode == fresh ]]; then
     echo "the uninstall wizard: the user's files kept, named in its box; no key, no shortcut"
     # The uninstaller run in place (_?= its own folder) with no file of the user's: the
     # folder goes.
-    run_cmd "$dir/uninstall.exe" "/S _?=$(winepath -w "$dir")" || fail "uninstall.exe /S _?= from its folder exited with $?"
+    run_in_place "$dir/uninstall.exe" "/S _?=$(winepath -w "$dir")" || fail "uninstall.exe /S _?= from its folder exited with $?"
+    for _ in $(seq 40); do [[ -e $dir ]] || break; sleep 0.5; done
     [[ ! -e $dir ]] || fail "uninstall.exe /S _?= from its folder left:"$'\n'"$(cd "$dir" && find .)"
     nothing_listed "uninstall.exe /S _?= from its folder"
     echo "uninstall.exe /S _?=FOLDER run from the folder: 0, the folder gone"

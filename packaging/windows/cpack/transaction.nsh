@@ -37,6 +37,7 @@ Var record_told  ; 1 once a box has said that the record is not used
 Var recovered    ; what Recover did: "finished", "undone", or "" where nothing was stopped
 Var earlier_folder ; an earlier installation in another folder, removed once this one is whole
 Var left           ; what an uninstall left in the folder: a user's files, a path a line
+Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
 ; The values under the key that name a run under way (MarkRun).
 !define RUN_FOLDER "RunUnderWay"
 !define RUN_KIND "RunKind"
@@ -690,7 +691,8 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
     FunctionEnd
 
     ; The earlier installation elsewhere, $earlier_folder: its files by its record, the
-    ; folders that held them, and its folder once nothing else is in it.
+    ; folders that held them, and its folder once nothing else is in it; else what is
+    ; left, a user's files, listed there as an uninstall lists them.
     Function ${un}RemoveEarlierElsewhere
         Push $0
         Push $1
@@ -701,7 +703,7 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
         GetFunctionAddress $0 ${un}DeleteListed
         Push $0
         Call ${un}ForEachListed
-        RMDir $INSTDIR
+        Call ${un}KeepLeft
         StrCpy $INSTDIR $1
         StrCpy $list_base $INSTDIR
         Pop $1
@@ -722,11 +724,50 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
 !endif
         WriteRegStr HKCU "${UNINSTALL_KEY}" "${RUN_EARLIER}" "$earlier_folder"
         DeleteRegValue HKCU "${UNINSTALL_KEY}" "${RUN_COMMITTED}"
-        ${If} ${FileExists} "$INSTDIR\*.*"
-            DeleteRegValue HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}"
-        ${Else}
-            WriteRegStr HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}" 1
+        ; The folder, where it is not there yet, and those around it that are not either:
+        ; the topmost of them is named, so that an undone run removes all it made.
+        StrCpy $made_top ""
+        ${IfNot} ${FileExists} "$INSTDIR\*.*"
+            Push $0
+            Push $1
+            StrCpy $made_top $INSTDIR
+            ${Do}
+                Push $made_top
+                Call ${un}ParentFolder
+                Pop $0
+                StrLen $1 $0
+                ${If} $1 <= 2
+                ${OrIf} ${FileExists} "$0\*.*"
+                    ${Break}
+                ${EndIf}
+                StrCpy $made_top $0
+            ${Loop}
+            Pop $1
+            Pop $0
         ${EndIf}
+        WriteRegStr HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}" "$made_top"
+    FunctionEnd
+
+    ; An undone run: the folders it made for $INSTDIR ($made_top and those inside it down
+    ; to $INSTDIR), each removed once empty.
+    Function ${un}RemoveMadeFolders
+        Push $0
+        Push $1
+        ${If} $made_top != ""
+            StrCpy $0 $INSTDIR
+            ${Do}
+                ClearErrors
+                RMDir $0
+                ${IfThen} ${Errors} ${|} ${Break} ${|}
+                ${IfThen} $0 == $made_top ${|} ${Break} ${|}
+                Push $0
+                Call ${un}ParentFolder
+                Pop $0
+                StrLen $1 $0
+            ${LoopUntil} $1 <= 2
+        ${EndIf}
+        Pop $1
+        Pop $0
     FunctionEnd
 
     ; The point of no return is past: the run is to be finished, not undone.
@@ -784,6 +825,7 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
             ${If} $2 != "."
             ${AndIf} $2 != ".."
             ${AndIf} "$0\$2" != "$INSTDIR\${KEPT_LIST}"
+        ${AndIf} "$0\$2" != $EXEPATH ; the uninstaller's own image, removed after it
                 ${If} ${FileExists} "$0\$2\*.*"
                     Push "$0\$2"
                     Call ${un}ListLeft
@@ -820,6 +862,8 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
         ${If} ${FileExists} "$INSTDIR\*.*"
             Push $INSTDIR
             Call ${un}ListLeft
+        ${EndIf}
+        ${If} $left != ""
             FileOpen $0 "$INSTDIR\${KEPT_LIST}" w
             FileWriteUTF16LE $0 "; ${PROGRAM_NAME}: 제거한 뒤 남은 사용자의 파일$\r$\n$left"
             !insertmacro END_LIST $0
@@ -857,8 +901,8 @@ Var left           ; what an uninstall left in the folder: a user's files, a pat
             ${EndIf}
             ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "${RUN_KIND}"
             ${If} $1 = 0
-                ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}"
-                ${IfThen} $0 == 1 ${|} RMDir "$INSTDIR" ${|}
+                ReadRegStr $made_top HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}"
+                Call ${un}RemoveMadeFolders
                 Call ${un}ForgetRun
             ${ElseIf} $0 == uninstall
                 Call ${un}RemoveNames

@@ -6,7 +6,11 @@
 !insertmacro FOLDER_FREE_FUNCTIONS "un."
 !insertmacro TRANSACTION_FUNCTIONS "un."
 
+!define SYNCHRONIZE 0x00100000
+!define CLEANUP_OPTION "/REMOVE-IMAGE-AFTER="
+
 Function un.onInit
+    Call un.RemoveImageAfter
     Call un.TakeSetupMutex
     Push $INSTDIR
     Call un.CanonicalFolder
@@ -15,18 +19,47 @@ FunctionEnd
 
 ; Run from the folder itself (_?=FOLDER), the uninstaller cannot remove its own image,
 ; which Windows lets it move: out to the temporary files, on the same drive, where it is
-; removed at the next start.
+; removed at the next start. Where it may not (Wine), a copy of it started from the
+; temporary files waits for this run to end, then removes the image and the folder, once
+; empty (RemoveImageAfter).
 Function un.MoveOwnImageOut
+    Push $0
     ${If} $EXEPATH == "$INSTDIR\uninstall.exe"
         Delete "$TEMP\playstore-recovery-uninstall.exe"
         ClearErrors
         Rename $EXEPATH "$TEMP\playstore-recovery-uninstall.exe"
         ${If} ${Errors}
-            Delete /REBOOTOK $EXEPATH
+            System::Call 'kernel32::CopyFileW(w "$EXEPATH", w "$TEMP\playstore-recovery-uninstall.exe", i 0) i .r0'
+            System::Call 'kernel32::GetCurrentProcessId() i .r0'
+            Exec '"$TEMP\playstore-recovery-uninstall.exe" /S ${CLEANUP_OPTION}$0 _?=$INSTDIR'
         ${Else}
             Delete /REBOOTOK "$TEMP\playstore-recovery-uninstall.exe"
         ${EndIf}
     ${EndIf}
+    Pop $0
+FunctionEnd
+
+; The copy that MoveOwnImageOut starts: waits for the uninstaller whose process id the
+; option gives, removes its image and the folder, if empty, and ends; nothing else.
+Function un.RemoveImageAfter
+    Push $0
+    Push $1
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "${CLEANUP_OPTION}" $1
+    ${IfNot} ${Errors}
+        System::Call 'kernel32::OpenProcess(i ${SYNCHRONIZE}, i 0, i r1) p .r0'
+        ${If} $0 P<> 0
+            System::Call 'kernel32::WaitForSingleObject(p r0, i -1)' ; INFINITE
+            System::Call 'kernel32::CloseHandle(p r0)'
+        ${EndIf}
+        Delete "$INSTDIR\uninstall.exe"
+        RMDir "$INSTDIR"
+        Delete /REBOOTOK $EXEPATH
+        Quit
+    ${EndIf}
+    Pop $1
+    Pop $0
 FunctionEnd
 
 Section "Uninstall"
