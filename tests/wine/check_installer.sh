@@ -288,6 +288,15 @@ refused() {
     [[ $(state "$dir") == "$before" ]] || fail "a silent install $what changed the installation"
 }
 
+# uninstall_refused WHAT: a silent uninstall of folder $dir that must change nothing and
+# exit with status 2.
+uninstall_refused() {
+    local before status=0
+    before=$(state "$dir")
+    uninstall_status "$dir" || status=$?
+    ((status == 2)) || fail "a silent uninstall $1 exited with $status, not 2"
+    [[ $(state "$dir") == "$before" ]] || fail "a silent uninstall $1 changed the installation"
+}
 # nothing_listed WHAT: no shortcut and no key.
 nothing_listed() {
     [[ ! -e $start_menu/$shortcut && ! -e $desktop_shortcut ]] || fail "$1 left a shortcut"
@@ -662,11 +671,7 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
         mkdir -p "$dir/.earlier-release"
         utf16_file "$dir/.earlier-release/$mark" "${outside[0]}" '; end'
         refused "with a stopped run's $mark naming a file outside the folder" "$setup"
-        before=$(state "$dir")
-        status=0
-        uninstall_status "$dir" || status=$?
-        ((status == 2)) || fail "an uninstall with a stopped run's $mark naming a file outside the folder exited with $status, not 2"
-        [[ $(state "$dir") == "$before" ]] || fail "an uninstall with a stopped run's $mark naming a file outside the folder changed the installation"
+        uninstall_refused "with a stopped run's $mark naming a file outside the folder"
         others_kept "a run with a stopped run's $mark naming a file outside the folder"
         rm -r "$dir/.earlier-release"
     done
@@ -1006,11 +1011,7 @@ if [[ $mode == fresh ]]; then
     # One at a time: with the wizard open, a silent installer and uninstaller refuse.
     start_wizard
     refused "while the wizard was open" "$setup"
-    before=$(state "$dir")
-    status=0
-    uninstall_status "$dir" || status=$?
-    ((status == 2)) || fail "a silent uninstall while the wizard was open exited with $status, not 2"
-    [[ $(state "$dir") == "$before" ]] || fail "a silent uninstall while the wizard was open changed the installation"
+    uninstall_refused "while the wizard was open"
     end_wizard
     echo "while the wizard is open, another installer or uninstaller changes nothing and exits with 2"
     # Started together, an installer and an uninstaller end with the program whole or gone.
@@ -1116,11 +1117,7 @@ if [[ $mode == fresh ]]; then
     # (which the check of files in use lets through): the uninstall changes nothing, exit
     # 2, and the registered uninstaller works afterwards.
     hold_file "$dir/Qt6Core.dll" 40000 no-delete
-    before=$(state "$dir")
-    status=0
-    uninstall_status "$dir" || status=$?
-    ((status == 2)) || fail "an uninstall with a recorded file held exited with $status, not 2"
-    [[ $(state "$dir") == "$before" ]] || fail "an uninstall with a recorded file held changed the installation"
+    uninstall_refused "with a recorded file held"
     check_installed "$dir" "$scratch/out" "$version"
     # An upgrade in place, alike: refused, nothing changed.
     refused "with a recorded file that may not be renamed" "$setup"
@@ -1230,11 +1227,7 @@ echo "0.9.0 installed with the desktop shortcut, used: its ADB server holds the 
 
 # The window open: nothing changes, and a silent run says so.
 refused "over the open program" "$setup"
-before=$(state "$dir")
-status=0
-uninstall_status "$dir" || status=$?
-((status == 2)) || fail "a silent uninstall with the program open exited with $status, not 2"
-[[ $(state "$dir") == "$before" ]] || fail "a silent uninstall with the program open changed the installation"
+uninstall_refused "with the program open"
 echo "with the window open, a silent install or uninstall changes nothing and exits with 2"
 
 end_program
