@@ -270,10 +270,12 @@ uninstall() {
     echo "uninstalled from $(basename "$dir"): no file, shortcut or key left"
 }
 
+# files_state DIR: every file of DIR, by its contents.
+files_state() { (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum); }
 # What a run that changes nothing leaves as it was: every file of folder $1, the key and
 # the shortcuts.
 state() {
-    (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+    files_state "$1"
     registry_value DisplayVersion
     ls "$start_menu/$shortcut" "$desktop_shortcut" 2>&1 || true
 }
@@ -416,6 +418,17 @@ only_user_files() {
     fi
 }
 
+# fill_drive TAKEN: fills the drive $drive until its free room lies between what NSIS
+# reckons the package's files need (whole kilobytes) and what the files of TAKEN take
+# there (whole pages): the wizard's check of the room passes, and a file then fails.
+fill_drive() {
+    local reckoned taken free
+    reckoned=$(find "$scratch/out/zip" -type f -printf '%s\n' | awk '{ s += int(($1 + 1023) / 1024) } END { print s }')
+    taken=$(find "$1" -type f -printf '%s\n' | awk '{ s += int(($1 + 4095) / 4096) * 4 } END { print s }')
+    free=$(df -k --output=avail "$drive" | tail -1)
+    fallocate -l $(((free - (reckoned + taken) / 2) * 1024)) "$drive/filler"
+}
+
 # stop_wizard_while_writing WATCHED [OPTION]: the wizard, started with OPTION, stopped as by
 # a power cut or the Task Manager at its box of a full disk, while it writes the new files
 # into the folder WATCHED (its .earlier-release/new.files is there).
@@ -453,8 +466,6 @@ if [[ $mode == read-only ]]; then
     exit 0
 fi
 
-# files_state DIR: every file of DIR, by its contents.
-files_state() { (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum); }
 # set_record_lines DIR LINE...: the record in DIR with LINEs put before its end line, as a
 # user's program might write them.
 set_record_lines() {
@@ -718,12 +729,7 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     mkdir -p "$drive"
     ln -sfn "$drive" "$WINEPREFIX/dosdevices/t:"
     mount -t tmpfs -o size=64m tmpfs "$drive"
-    # Free room between what NSIS reckons the files need (kilobytes) and what the drive
-    # gives them (whole pages): the wizard's check passes, and a file fails.
-    reckoned=$(find "$scratch/out/zip" -type f -printf '%s\n' | awk '{ s += int(($1 + 1023) / 1024) } END { print s }')
-    taken=$(find "$scratch/out/zip" -type f -printf '%s\n' | awk '{ s += int(($1 + 4095) / 4096) * 4 } END { print s }')
-    free=$(df -k --output=avail "$drive" | tail -1)
-    fallocate -l $(((free - (reckoned + taken) / 2) * 1024)) "$drive/filler"
+    fill_drive "$scratch/out/zip"
     whole=$(files_state "$dir")
     # An install into another folder that fails (that drive too full for it): the
     # installation where it is stays whole, and the other folder is not made.
@@ -756,9 +762,7 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     rm "$drive/filler"
     dir=$drive/playstore-recovery
     run_setup "$setup" '/D=T:\playstore-recovery' || fail "installing onto the drive exited with $?"
-    taken=$(find "$dir" -type f -printf '%s\n' | awk '{ s += int(($1 + 4095) / 4096) * 4 } END { print s }')
-    free=$(df -k --output=avail "$drive" | tail -1)
-    fallocate -l $(((free - (reckoned + taken) / 2) * 1024)) "$drive/filler"
+    fill_drive "$dir"
     stop_wizard_while_writing "$dir"
     for value in UninstallString DisplayIcon; do
         named=$(registry_value $value | sed 's/^"\([^"]*\)".*$/\1/')
@@ -909,12 +913,8 @@ if [[ $mode == fresh ]]; then
         run_setup "$setup" '/D=T:\playstore-recovery' || fail "installing onto the drive exited with $?"
         dir=$drive/playstore-recovery
         check_installed "$dir" "$scratch/out" "$version"
-        # Free room between what NSIS reckons the files need (kilobytes) and what the drive
-        # gives them (whole pages): its check passes, and a file of the new release fails.
-        reckoned=$(find "$scratch/out/zip" -type f -printf '%s\n' | awk '{ s += int(($1 + 1023) / 1024) } END { print s }')
-        taken=$(find "$dir" -type f -printf '%s\n' | awk '{ s += int(($1 + 4095) / 4096) * 4 } END { print s }')
-        free=$(df -k --output=avail "$drive" | tail -1)
-        fallocate -l $(((free - (reckoned + taken) / 2) * 1024)) "$drive/filler"
+        # Its check of the room passes, and a file of the new release fails.
+        fill_drive "$dir"
         touch -d '2001-01-01' "$dir"
         refused "on a disk too full for the new files" "$setup"
         [[ $(stat -c %Y "$dir") != $(date -d 2001-01-01 +%s) ]] ||
@@ -951,11 +951,8 @@ if [[ $mode == fresh ]]; then
         [[ ! -e $dir/.earlier-release ]] || fail "after a stopped run and a whole one, .earlier-release is left"
         echo "a run stopped midway, then one with room: the new release whole"
         uninstall "$dir"
-        # A first install stopped midway, then run again with room: whole, not refused. The
-        # room lies between what NSIS reckons and what the files take, as above.
-        free=$(df -k --output=avail "$drive" | tail -1)
-        taken=$(find "$scratch/out/zip" -type f -printf '%s\n' | awk '{ s += int(($1 + 4095) / 4096) * 4 } END { print s }')
-        fallocate -l $(((free - (reckoned + taken) / 2) * 1024)) "$drive/filler"
+        # A first install stopped midway, then run again with room: whole, not refused.
+        fill_drive "$scratch/out/zip"
         stop_wizard_while_writing "$drive/playstore-recovery" '/D=T:\playstore-recovery'
         rm "$drive/filler"
         run_setup "$setup" '/D=T:\playstore-recovery' || fail "a first install after a stopped one exited with $?"

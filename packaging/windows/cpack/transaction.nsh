@@ -240,19 +240,18 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
     FunctionEnd
 
     ; Before the point of no return: every file that the run wrote, the record among them,
-    ; and its marks, on the disk, so that after a power cut a committed run is whole.
+    ; and the list of them on the disk, so that after a power cut a committed run is whole.
+    ; (SetAside wrote ${EARLIER_LIST} through before it put it in place.)
     Function FlushWritten
         Push $0
         ${If} ${FileExists} "$INSTDIR\${NEW_LIST}"
             Push "$INSTDIR\${NEW_LIST}"
             GetFunctionAddress $0 FlushListed
             Push $0
-            Call ${un}ForEachListed
+            Call ForEachListed
             Push "$INSTDIR\${NEW_LIST}"
-            Call ${un}FlushFile
+            Call FlushFile
         ${EndIf}
-        Push "$INSTDIR\${EARLIER_LIST}"
-        Call ${un}FlushFile
         Pop $0
     FunctionEnd
 !endif
