@@ -32,6 +32,8 @@ private slots:
     void unstartable_client();
     void killed_client_never_succeeds_data();
     void killed_client_never_succeeds();
+    void shell_command_after_features_data();
+    void shell_command_after_features();
     void megabytes_on_both_streams();
     void background_process_holding_the_pipes();
     void client_starts_without_a_console_window();
@@ -346,6 +348,46 @@ void BridgeTest::killed_client_never_succeeds() {
     const DeviceCheck check = is_device_connected();
     QVERIFY(!check.connected);
     QCOMPARE(check.output, result.output);
+}
+
+// "features" fails on its own where no phone or two are attached, and the command then
+// fails as it would have; a client that crashed on it has said nothing, and a command sent
+// after it might change the phone with no answer to trust, so it is not sent.
+void BridgeTest::shell_command_after_features_data() {
+    QTest::addColumn<Reply>("features");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("crashed") << Reply{.out = QStringLiteral("shell_v2\n"), .death = Death::Crash}
+                             << false << QString();
+    QTest::newRow("no phone") << Reply{.client_error = QStringLiteral("no devices/emulators found"),
+                                       .code = 1}
+                              << true << QStringLiteral("adb.exe: no devices/emulators found");
+}
+
+void BridgeTest::shell_command_after_features() {
+    QFETCH(Reply, features);
+    QFETCH(bool, sent);
+    QFETCH(QString, output);
+    const QStringList setting{"settings", "put", "global", "adb_enabled", "0"};
+    const QStringList with_status =
+        QStringList{"shell"} + setting + QStringList{";", "echo", "PLAYSTORE_RECOVERY_STATUS=$?"};
+    FakeAdb fake;
+    fake.on({"features"}, {features});
+    fake.on(with_status,
+            {{.client_error = QStringLiteral("no devices/emulators found"), .code = 1}});
+
+    const AdbResult result = run_adb_shell(setting);
+    QCOMPARE(result.code, 1);
+    if (output.isEmpty())
+        QVERIFY2(result.output.startsWith(QStringLiteral("ADB 실행 실패: ")),
+                 qPrintable(result.output));
+    else
+        QCOMPARE(result.output, output);
+    QList<QStringList> calls{{"features"}};
+    if (sent)
+        calls << with_status;
+    QCOMPARE(fake.call_args(), calls);
 }
 
 void BridgeTest::megabytes_on_both_streams() {
