@@ -8,8 +8,9 @@
 # (/S) into the default folder gives exactly the ZIP's program folder plus the uninstaller,
 # the Start-menu shortcut and the uninstall key with its values; the installed program runs
 # the adb.exe beside it; installing again over it replaces it; a silent install into a
-# folder named in Korean with a space, with the desktop shortcut (/DESKTOP); and each
-# silent uninstall leaves no file, shortcut or key behind.
+# folder named in Korean with a space, with the desktop shortcut (/DESKTOP), which the
+# wizard over it, with that shortcut unticked, removes; and each silent uninstall leaves no
+# file, shortcut or key behind.
 #
 # upgrade: a computer where the ADB server runs. Two releases with the ADB client's files
 # (the fake client, which here keeps a server as the real one does, and stand-ins for its
@@ -20,7 +21,9 @@
 # with status 2. Closed, the server stays; this release installed over it (/S, no folder
 # named) ends the server and gives exactly its own files in that folder, keeps the
 # shortcut, and the key gives the new version; the program runs and answers "adb 연결";
-# uninstalling after that leaves nothing.
+# uninstalling after that leaves nothing. A package without the ADB files (BUILD_DIR's),
+# installed over it with the ADB server running, keeps that release's ADB files, and keeps
+# them in its record: its uninstaller ends their server and removes them.
 #
 # Also, each of which changes nothing and exits with status 2: on Windows 7, 8 and 8.1; a
 # folder given with /D= that is a drive's root, relative, or too long for the package's
@@ -34,7 +37,8 @@
 # in use; a truncated earlier uninstaller is installed over; an installation in another
 # folder is removed once the new one is whole; an uninstall that cannot remove everything
 # keeps the key and the shortcuts; a package without the ADB files leaves a user's own
-# adb.exe and its server alone (fresh). The release of the upgrade is signed, as releases
+# adb.exe and its server alone; the program running from an unzipped copy elsewhere holds
+# up nothing (fresh). The release of the upgrade is signed, as releases
 # are, by a throwaway signer.
 #
 # read-only: as a plain user (when run as root, as the user nobody), for whom, unlike for
@@ -64,7 +68,7 @@
 # usage: check_installer.sh fresh BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh folders BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh stopped BUILD_DIR VERSION FAKE_ADB
-#        check_installer.sh upgrade SOURCE_DIR VERSION FAKE_ADB STANDIN_DLL
+#        check_installer.sh upgrade SOURCE_DIR VERSION FAKE_ADB STANDIN_DLL BUILD_DIR
 #        check_installer.sh read-only BUILD_DIR VERSION FAKE_ADB
 set -euo pipefail
 here=$(dirname "$0")
@@ -164,6 +168,9 @@ upgrade)
     cmp -s "$scratch/earlier/zip/adb.exe" "$scratch/out/zip/adb.exe" &&
         fail "the two releases carry the same adb.exe"
     echo "built two releases with the ADB client's files: 0.9.0 and $version"
+    release_setup=$setup
+    make_packages "$6" "$scratch/without-adb"
+    without_adb_setup=$setup setup=$release_setup
     ;;
 *) fail "unknown mode $mode" ;;
 esac
@@ -216,17 +223,21 @@ recorded() {
 }
 # check_installed DIR PACKAGES VERSION [USER_FILE...]: DIR holds exactly the files of the
 # ZIP in PACKAGES (make_packages), byte for byte, the uninstaller and the record, which
-# lists them all and names VERSION, and the user's files given, relative to DIR; the
-# shortcut and the key give DIR and VERSION.
+# lists them all (and the files of kept_ours, kept from an earlier release) and names
+# VERSION, and the user's files given, relative to DIR; the shortcut and the key give DIR
+# and VERSION.
+kept_ours=()
 check_installed() {
     local dir=$1 zip=$2/zip version=$3 expected ours
     shift 3
     [[ -d $dir ]] || fail "nothing was installed into $dir"
-    ours=$( (file_names "$zip"; echo uninstall.exe; echo "$record") | LC_ALL=C sort)
+    ours=$( (file_names "$zip"; echo uninstall.exe; echo "$record"; printf '%s\n' "${kept_ours[@]}") |
+        sed '/^$/d' | LC_ALL=C sort)
     expected=$( (echo "$ours"; printf '%s\n' "$@") | sed '/^$/d' | LC_ALL=C sort)
     [[ $(file_names "$dir") == "$expected" ]] ||
         fail "the installed files differ from the ZIP's:"$'\n'"$(diff <(echo "$expected") <(file_names "$dir"))"
     local excluded=(-x uninstall.exe -x "$record") file
+    for file in "${kept_ours[@]}"; do excluded+=(-x "$file"); done
     for file in "$@"; do excluded+=(-x "${file%%/*}"); done
     diff -rq "${excluded[@]}" "$zip" "$dir" >&2 ||
         fail "installed files differ from the ZIP's bytes"
@@ -837,6 +848,20 @@ if [[ $mode == fresh ]]; then
     check_installed "$korean_dir" "$scratch/out" "$version"
     [[ -f $desktop_shortcut ]] || fail "no desktop shortcut with /DESKTOP"
     echo "the desktop shortcut, asked for with /DESKTOP"
+    # The wizard over it ticks the desktop shortcut, there already; unticked, it goes.
+    start_wizard
+    xdotool key Return; sleep 1.5; xdotool key Return; sleep 1.5 # [다음], [다음]
+    xdotool key Down space; sleep 0.5 # the tree's second line, 바탕 화면 바로 가기
+    xdotool key Return                # [설치]
+    for _ in $(seq 60); do [[ -e $desktop_shortcut ]] || break; sleep 1; done
+    [[ ! -e $desktop_shortcut ]] || fail "the wizard with the desktop shortcut unticked left it"
+    sleep 1.5
+    xdotool key space Return # the finish page: 실행하기 unticked, [마침]
+    for _ in $(seq 20); do kill -0 "$wizard" 2>/dev/null || break; sleep 0.5; done
+    kill -0 "$wizard" 2>/dev/null && fail "the wizard did not end at [마침]"
+    wait "$wizard" || fail "the wizard exited with $?"
+    check_installed "$korean_dir" "$scratch/out" "$version"
+    echo "the desktop shortcut unticked in the wizard: removed"
     uninstall "$korean_dir"
 
     # On Windows 7, 8 and 8.1, and on Windows 10 before 1809 (1803 is build 17134), where
@@ -1137,6 +1162,17 @@ if [[ $mode == fresh ]]; then
     rm -rf "$downloads"
     echo "the ZIP unzipped beside a document and installed there: the document kept, by the install and the uninstall"
     run_setup "$setup" || fail "installing into the default folder again exited with $?"
+    # The ZIP unzipped elsewhere and its program running, as a user tries it before
+    # installing: that is not the installed program, and holds none of its files.
+    program_folder="$downloads/플레이스토어 복구"
+    mkdir -p "$program_folder"
+    cp -r "$scratch/out/zip/." "$program_folder/"
+    start_program || fail "the unzipped program's window never appeared"
+    run_setup "$setup" || fail "installing while the program ran from an unzipped copy exited with $?"
+    check_installed "$dir" "$scratch/out" "$version"
+    end_program
+    rm -rf "$downloads"
+    echo "the program running from an unzipped copy elsewhere: the installation upgraded all the same"
 
     # The program installed elsewhere, a file of it held: nothing changes in either folder.
     hold_file "$dir/Qt6Core.dll" 40000
@@ -1246,3 +1282,24 @@ rm -f "$korean_dir"/adb_{script,calls}.txt
 uninstall "$korean_dir"
 [[ -z $(fake_adb_servers) ]] || fail "the uninstaller left the ADB server running"
 echo "uninstalled after use, with the ADB server running: it ended, nothing left"
+
+# A package without the ADB files over this release, used: the program needs those files,
+# so they stay where they are, and stay ours in the record; its uninstaller ends their
+# server, and they go with the rest.
+run_setup "$setup" "/D=$(winepath -w "$korean_dir")" || fail "installing $version again exited with $?"
+use_program
+end_program
+rm -f "$korean_dir"/adb_{script,calls}.txt
+run_setup "$without_adb_setup" || fail "installing the package without the ADB files over one with them exited with $?"
+adb_files=(adb.exe AdbWinApi.dll AdbWinUsbApi.dll)
+for file in "${adb_files[@]}"; do
+    cmp -s "$scratch/out/zip/$file" "$korean_dir/$file" ||
+        fail "the package without the ADB files did not keep the earlier release's $file"
+done
+kept_ours=("${adb_files[@]}")
+check_installed "$korean_dir" "$scratch/without-adb" "$version"
+kept_ours=()
+echo "a package without the ADB files over one with them: those files kept, and listed in its record"
+uninstall "$korean_dir"
+[[ -z $(fake_adb_servers) ]] || fail "the uninstaller of the package without the ADB files left their server running"
+echo "its uninstaller: the ADB server ended, the ADB files removed with the rest"

@@ -61,7 +61,8 @@ add_test(NAME windows_installer
                  ${PROJECT_VERSION} $<TARGET_FILE:fake_adb>)
 add_test(NAME windows_installer_upgrade
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh upgrade ${PROJECT_SOURCE_DIR}
-                 ${PROJECT_VERSION} $<TARGET_FILE:fake_adb> $<TARGET_FILE:adb_dll_standin>)
+                 ${PROJECT_VERSION} $<TARGET_FILE:fake_adb> $<TARGET_FILE:adb_dll_standin>
+                 ${CMAKE_BINARY_DIR})
 # Only what it has checked: the folder by what it is, a record it can trust, a stopped
 # run found wherever it was.
 add_test(NAME windows_installer_folders

@@ -40,15 +40,37 @@
         Exch $0
     FunctionEnd
 
-    ; Pushes 1 when one of the ADB client's files in the folder is locked, 0 otherwise.
+    ; Pushes 1 when one of the ADB client's files of ours in the folder is locked, 0
+    ; otherwise. Without them in the package, the installer leaves them where they are; its
+    ; uninstaller removes those its record lists, an earlier package's, which their server
+    ; holds as it holds the files of a package with them.
     Function ${un}AdbLocked
         Push $0
         StrCpy $0 0
 !ifdef WITH_ADB_FILES
         !insertmacro FOR_EACH_ADB_FILE ADB_FILE_LOCKED
+!else if "${un}" == "un."
+        StrCpy $held_file ""
+        Call un.OursList
+        GetFunctionAddress $0 un.LockedAdbListed
+        Push $0
+        Call un.ForEachListed
+        StrCpy $0 0
+        ${IfThen} $held_file != "" ${|} StrCpy $0 1 ${|}
 !endif
         Exch $0
     FunctionEnd
+
+!if "${un}" == "un."
+!ifndef WITH_ADB_FILES
+    ; In AdbLocked: $held_file becomes the path of a locked ADB file that the record lists.
+    Function un.LockedAdbListed
+        Push $0
+        !insertmacro FOR_EACH_ADB_FILE ADB_LISTED_LOCKED
+        Pop $0
+    FunctionEnd
+!endif
+!endif
 
     ; Pushes 1 when a process runs the folder's program, 0 otherwise: a program that runs,
     ; not a file that is merely held.
@@ -249,6 +271,16 @@
         Push "$INSTDIR\${name}"
         Call ${UN}FileLocked
         Pop $0
+    ${EndIf}
+!macroend
+; In LockedAdbListed.
+!macro ADB_LISTED_LOCKED name
+    ${If} $list_item == ${name}
+    ${AndIf} $held_file == ""
+        Push "$INSTDIR\${name}"
+        Call un.FileLocked
+        Pop $0
+        ${IfThen} $0 = 1 ${|} StrCpy $held_file "$INSTDIR\${name}" ${|}
     ${EndIf}
 !macroend
 ; The user's [취소], or a silent run: exit status 2, nothing changed.

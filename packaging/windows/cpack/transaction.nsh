@@ -336,9 +336,11 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
         Pop $0
     FunctionEnd
 
-    ; Pushes 1 for a path that a package without the ADB files leaves where it is (a
-    ; user's own adb.exe and its DLLs), 0 otherwise.
-    Function ${un}KeptAdbFile
+!if "${un}" == ""
+    ; Pushes 1 for a path that a package without the ADB files leaves where it is, 0
+    ; otherwise: the ADB files, a user's own or an earlier package's, without which the
+    ; program does nothing. Its uninstaller removes those its record lists.
+    Function KeptAdbFile
         Exch $0
         Push $1
         StrCpy $1 0
@@ -349,6 +351,7 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
         Pop $1
         Exch $0
     FunctionEnd
+!endif
 
     ; Pushes the list of this program's files in $INSTDIR: its record, or this package's
     ; where there is none, or where it is not whole and well formed, which a box says once.
@@ -381,17 +384,20 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
 
     ; For a callback of ForEachListed: pushes 1 when $list_item is a file of ours that is in
     ; $INSTDIR to be handled, 0 for one that is not there, a folder of that name, the
-    ; uninstaller's own image (run in the folder with _?=) or a kept ADB file.
+    ; uninstaller's own image (run in the folder with _?=) or, installing, a kept ADB file.
     Function ${un}ListedFileThere
         Push $0
         StrCpy $0 0
         ${If} "$INSTDIR\$list_item" != $EXEPATH
         ${AndIf} ${FileExists} "$INSTDIR\$list_item"
         ${AndIfNot} ${FileExists} "$INSTDIR\$list_item\*.*"
+            StrCpy $0 1
+!if "${un}" == ""
             Push $list_item
-            Call ${un}KeptAdbFile
+            Call KeptAdbFile
             Pop $0
             IntOp $0 1 - $0
+!endif
         ${EndIf}
         Exch $0
     FunctionEnd
