@@ -46,14 +46,15 @@
 # folder is no program in use, and an install over it replaces it; a Programs folder the
 # user may not write gets nothing, no key and no shortcut, and exit status 2.
 # folders: the installer and the uninstaller act only on what they have checked, with a
-# user's files in the program folder, beside it and elsewhere. The installed folder reached
-# through another drive letter or a link is upgraded in place, and a folder inside it so
-# reached is refused; a record naming files outside the folder (or written in another
-# encoding, cut short, or with a line longer than a string) is not used, and the files it
-# names stay; a stopped run's mark naming such a file stops the run, nothing changed; a
-# key naming another program's folder leaves that folder alone; a copy of the folder
-# uninstalls its own files only; a folder the uninstaller left with the user's files is
-# installed into again. A run stopped while it writes into another folder, or while it
+# user's files in the program folder, beside it and elsewhere. The installed folder
+# reached through another drive letter, a link or its short name is upgraded in place, and
+# a folder inside it so reached is refused; a record naming files outside the folder (or
+# written in another encoding, cut short, or with a line longer than a string) is not
+# used, and the files it names stay; a stopped run's mark naming such a file stops the
+# run, nothing changed; a key naming another program's folder leaves that folder alone; a
+# copy of the folder uninstalls its own files only; a folder the uninstaller left with the
+# user's files is installed into again. An upgrade whose record cannot be written puts the
+# earlier release back. A run stopped while it writes into another folder, or while it
 # removes the earlier installation, is finished or undone by the next installer or
 # uninstaller, and during a stopped upgrade the key and the shortcut name files that are
 # there, and the uninstaller they name works.
@@ -64,7 +65,9 @@
 # installation with a user's files, and an uninstall. After each, the next installer, or
 # the uninstaller the key names, ends whole: the release installed, or nothing of it left,
 # the user's files kept, no stopped run's marks anywhere. strace kills the run at its
-# first use of a file that only that mark uses.
+# first use of a file that only that mark uses. A first install stopped at its first file
+# is undone and installed by the next installer; an upgrade stopped whose marks under the
+# key are lost is undone all the same by an install into another folder.
 # usage: check_installer.sh fresh BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh folders BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh stopped BUILD_DIR VERSION FAKE_ADB
@@ -495,15 +498,24 @@ utf16_file() {
 
 if [[ $mode == stopped ]]; then
     dir=$default_dir
-    # killed_at PATH PROGRAM ARGUMENTS: PROGRAM run with ARGUMENTS as run_cmd runs it, and
-    # killed by strace at its first system call on PATH, which must then be there.
-    killed_at() {
+    # killed_at_first PROGRAM ARGUMENTS PATH...: PROGRAM run with ARGUMENTS as run_cmd runs
+    # it, and killed by strace at its first system call on one of the PATHs; it has marked
+    # its run under the key.
+    killed_at_first() {
+        local program=$1 arguments=$2 watched=() path
+        shift 2
+        for path; do watched+=(-P "$path"); done
         mkdir -p "$WINEPREFIX/drive_c/downloads"
-        cp "$2" "$WINEPREFIX/drive_c/downloads/"
-        strace -f -qq -o /dev/null -P "$1" -e inject=all:signal=KILL:when=1 \
-            wine cmd /c "C:\\downloads\\$(basename "$2") $3" </dev/null >/dev/null 2>&1 || true
+        cp "$program" "$WINEPREFIX/drive_c/downloads/"
+        strace -f -qq -o /dev/null "${watched[@]}" -e inject=all:signal=KILL:when=1 \
+            wine cmd /c "C:\\downloads\\$(basename "$program") $arguments" </dev/null >/dev/null 2>&1 || true
+        [[ -n $(registry_value RunUnderWay) ]] ||
+            fail "$(basename "$program") $arguments, stopped at $(basename "$1"), left no mark under the key"
+    }
+    # killed_at PATH PROGRAM ARGUMENTS: killed_at_first at PATH, which must then be there.
+    killed_at() {
+        killed_at_first "$2" "$3" "$1"
         [[ -e $1 ]] || fail "the run was not stopped at $(basename "$1"): it is not there"
-        [[ -n $(registry_value RunUnderWay) ]] || fail "the run stopped at $(basename "$1") left no mark under the key"
     }
     # next_run KIND: the next installer (silent, no folder named), or the uninstaller that
     # the key names.
@@ -558,6 +570,38 @@ if [[ $mode == stopped ]]; then
             done
         done
     done
+    # A first install stopped at the first file it writes, the program not there yet: the
+    # next installer undoes it, not taking the folder for another program's, and installs.
+    what="a first install stopped at its first file, then the installer"
+    package_files=()
+    while IFS= read -r file; do package_files+=("$dir/$file"); done < <(file_names "$scratch/out/zip")
+    killed_at_first "$setup" /S "${package_files[@]}"
+    first=$(file_names "$dir" | grep -v '^\.earlier-release/')
+    [[ $first != *$'\n'* && ! -e $dir/playstore_recovery.exe ]] ||
+        fail "$what: the run was not stopped at its first file, before the program:"$'\n'"$(file_names "$dir")"
+    run_setup "$setup" || fail "$what: exited with $?"
+    check_installed "$dir" "$scratch/out" "$version"
+    uninstall "$dir"
+    echo "$what, $first: whole"
+
+    # A stopped upgrade whose marks under the key are lost, as a registry cleaner removes
+    # values it does not know: an install into another folder finds the stopped run in the
+    # earlier folder all the same, and undoes it before it removes that installation.
+    what="an upgrade stopped at uninstall.new, its marks under the key lost, then an install elsewhere"
+    run_setup "$setup" || fail "$what: installing first exited with $?"
+    put_user_files "$dir"
+    killed_at "$dir/$aside/uninstall.new" "$setup" /S
+    for value in RunUnderWay RunKind RunMadeFolder RunRemovesEarlier RunPastNoReturn; do
+        wine reg delete "$key" /v $value /f </dev/null >/dev/null 2>&1 || true
+    done
+    [[ -z $(registry_value RunUnderWay) ]] || fail "$what: the marks under the key are still there"
+    run_setup "$setup" "/D=$(winepath -w "$korean_dir")" || fail "$what: exited with $?"
+    check_installed "$korean_dir" "$scratch/out" "$version"
+    only_user_files "$dir" "$what" kept
+    uninstall_status "$korean_dir" || fail "$what: uninstalling after exited with $?"
+    nothing_installed "$what" "$korean_dir"
+    rm -rf "$dir"
+    echo "$what: whole"
     exit 0
 fi
 
@@ -584,6 +628,17 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
         [[ $flushed == *"<$dir/$file>"* ]] || fail "the upgrade did not write $file through to the disk"
     done < <(file_names "$scratch/out/zip"; echo uninstall.exe; echo "$record")
     echo "an upgrade writes every file, the uninstaller and the record through to the disk"
+    # The record that cannot be written, the disk failing just then (strace fails each
+    # write to it): the run fails before its point of no return, the earlier release back.
+    before=$(state "$dir")
+    status=0
+    strace -f -qq -o /dev/null -P "$dir/$record" -e trace=write,pwrite64,writev,pwritev \
+        -e inject=write,pwrite64,writev,pwritev:error=ENOSPC \
+        wine cmd /c "C:\\downloads\\$(basename "$setup") /S" </dev/null >/dev/null 2>&1 || status=$?
+    ((status == 2)) || fail "an upgrade whose record could not be written exited with $status, not 2"
+    [[ $(state "$dir") == "$before" ]] || fail "an upgrade whose record could not be written changed the installation"
+    [[ ! -e $dir/.earlier-release ]] || fail "an upgrade whose record could not be written left .earlier-release"
+    echo "an upgrade whose record cannot be written: exit status 2, the earlier release back whole"
 
     # The same folder through another drive letter (as subst gives it) and through a link:
     # upgraded in place, spelled as the key spells it. The drive is there while the
@@ -607,6 +662,16 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     rm "$WINEPREFIX/dosdevices/x:"
     [[ ! -e $dir/sub ]] || fail "a refused install made a folder inside the installed one"
     echo "the installed folder through another drive letter or a link: upgraded in place; a folder inside it refused"
+    # The folder by its 8.3 short name, as dir /x gives it: the same folder, upgraded in
+    # place and spelled long, as the key spells it.
+    short=$(wine cmd /c "dir /x $(winepath -w "$programs")" </dev/null 2>/dev/null | tr -d '\r' |
+        awk '$NF == "playstore-recovery" && $(NF - 1) ~ /~/ { print $(NF - 1) }')
+    [[ -n $short ]] || fail "dir /x gives no short name for playstore-recovery"
+    run_setup "$setup" "/D=$(winepath -w "$programs")\\$short" ||
+        fail "an upgrade in place through the short name $short exited with $?"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    shortcuts_point_at "$dir" "an upgrade in place through the short name"
+    echo "the installed folder by its short name, $short: upgraded in place, spelled long"
     # A file that an earlier release put there, and this package lacks: ours, by the record.
     echo "an earlier release's plugin" >"$dir/earlier-plugin.dll"
     set_record_lines "$dir" earlier-plugin.dll
