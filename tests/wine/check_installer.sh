@@ -191,11 +191,13 @@ key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\playstore-recovery
 # its exit status. Wine quotes an argument that holds a space, and NSIS then ignores /D=
 # and _?=; and cmd takes no quoted program inside its one quoted argument (Wine writes the
 # inner quotes as \"). So the program is started from C:\downloads, a folder without a
-# space, as a user starts it from theirs, whatever folder the test runs in.
+# space, as a user starts it from theirs, whatever folder the test runs in. Where
+# run_under holds a command (strace and its options), the run is made under it.
+run_under=()
 run_cmd() {
     mkdir -p "$WINEPREFIX/drive_c/downloads"
     cp "$1" "$WINEPREFIX/drive_c/downloads/"
-    wine cmd /c "C:\\downloads\\$(basename "$1") $2" </dev/null >/dev/null 2>&1
+    "${run_under[@]}" wine cmd /c "C:\\downloads\\$(basename "$1") $2" </dev/null >/dev/null 2>&1
 }
 # run_in_place PROGRAM ARGUMENTS: PROGRAM run where it is, for its exit status, as run_cmd
 # runs it; its path may hold no space.
@@ -502,13 +504,11 @@ if [[ $mode == stopped ]]; then
     # it, and killed by strace at its first system call on one of the PATHs; it has marked
     # its run under the key.
     killed_at_first() {
-        local program=$1 arguments=$2 watched=() path
+        local program=$1 arguments=$2 run_under=(strace -f -qq -o /dev/null) path
         shift 2
-        for path; do watched+=(-P "$path"); done
-        mkdir -p "$WINEPREFIX/drive_c/downloads"
-        cp "$program" "$WINEPREFIX/drive_c/downloads/"
-        strace -f -qq -o /dev/null "${watched[@]}" -e inject=all:signal=KILL:when=1 \
-            wine cmd /c "C:\\downloads\\$(basename "$program") $arguments" </dev/null >/dev/null 2>&1 || true
+        for path; do run_under+=(-P "$path"); done
+        run_under+=(-e inject=all:signal=KILL:when=1)
+        run_cmd "$program" "$arguments" || true
         [[ -n $(registry_value RunUnderWay) ]] ||
             fail "$(basename "$program") $arguments, stopped at $(basename "$1"), left no mark under the key"
     }
@@ -614,10 +614,9 @@ if [[ $mode == folders ]]; then
     # Before its point of no return, an upgrade writes every file it wrote through to the
     # disk, so that after a power cut a whole release holds what it says. No power can be
     # cut here; under Wine, FlushFileBuffers is an fsync of the file, which strace shows.
-    cp "$setup" "$WINEPREFIX/drive_c/downloads/"
-    strace -f -qq -y -e trace=fsync,fdatasync -o "$scratch/flushed.log" \
-        wine cmd /c "C:\\downloads\\$(basename "$setup") /S" </dev/null >/dev/null 2>&1 ||
-        fail "an upgrade under strace exited with $?"
+    run_under=(strace -f -qq -y -e trace=fsync,fdatasync -o "$scratch/flushed.log")
+    run_setup "$setup" || fail "an upgrade under strace exited with $?"
+    run_under=()
     check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
     # strace writes the bytes of a path that are not ASCII as octal escapes.
     flushed=$(python3 -c 'import re, sys
@@ -630,13 +629,10 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     echo "an upgrade writes every file, the uninstaller and the record through to the disk"
     # The record that cannot be written, the disk failing just then (strace fails each
     # write to it): the run fails before its point of no return, the earlier release back.
-    before=$(state "$dir")
-    status=0
-    strace -f -qq -o /dev/null -P "$dir/$record" -e trace=write,pwrite64,writev,pwritev \
-        -e inject=write,pwrite64,writev,pwritev:error=ENOSPC \
-        wine cmd /c "C:\\downloads\\$(basename "$setup") /S" </dev/null >/dev/null 2>&1 || status=$?
-    ((status == 2)) || fail "an upgrade whose record could not be written exited with $status, not 2"
-    [[ $(state "$dir") == "$before" ]] || fail "an upgrade whose record could not be written changed the installation"
+    run_under=(strace -f -qq -o /dev/null -P "$dir/$record" -e trace=write,pwrite64,writev,pwritev
+        -e inject=write,pwrite64,writev,pwritev:error=ENOSPC)
+    refused "whose record could not be written" "$setup"
+    run_under=()
     [[ ! -e $dir/.earlier-release ]] || fail "an upgrade whose record could not be written left .earlier-release"
     echo "an upgrade whose record cannot be written: exit status 2, the earlier release back whole"
 
