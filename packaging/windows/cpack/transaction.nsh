@@ -824,32 +824,35 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
         Push $1
         Push $2
         Push $3
+        Push $4
+        Push $5
         StrLen $3 "$INSTDIR\"
         FindFirst $1 $2 "$0\*"
         ${DoUntil} $2 == ""
             ${If} $2 != "."
             ${AndIf} $2 != ".."
             ${AndIf} "$0\$2" != "$INSTDIR\${KEPT_LIST}"
-        ${AndIf} "$0\$2" != $EXEPATH ; the uninstaller's own image, removed after it
+            ${AndIf} "$0\$2" != $EXEPATH ; the uninstaller's own image, removed after it
                 ${If} ${FileExists} "$0\$2\*.*"
                     Push "$0\$2"
                     Call ${un}ListLeft
                 ${Else}
-                    StrCpy $2 "$0\$2" "" $3
+                    StrCpy $4 "$0\$2" "" $3 ; its path below $INSTDIR
                     ; A string holds NSIS_MAX_STRLEN characters: a long list ends with "…".
-                    StrLen $3 $left
-                    ${If} $3 < 700
-                        StrCpy $left "$left$2$\r$\n"
+                    StrLen $5 $left
+                    ${If} $5 < 700
+                        StrCpy $left "$left$4$\r$\n"
                     ${Else}
-                        StrCpy $3 $left 3 -3
-                        ${IfThen} $3 != "…$\r$\n" ${|} StrCpy $left "$left…$\r$\n" ${|}
+                        StrCpy $5 $left 3 -3
+                        ${IfThen} $5 != "…$\r$\n" ${|} StrCpy $left "$left…$\r$\n" ${|}
                     ${EndIf}
-                    StrLen $3 "$INSTDIR\"
                 ${EndIf}
             ${EndIf}
             FindNext $1 $2
         ${Loop}
         FindClose $1
+        Pop $5
+        Pop $4
         Pop $3
         Pop $2
         Pop $1
