@@ -69,6 +69,8 @@ packages=(g++ make cmake git qt6-base-dev qt6-qpa-plugins adb fonts-nanum)
 # strace shows that the installer writes every file through to the disk before its point
 # of no return: under Wine, FlushFileBuffers is an fsync of the file.
 [[ $mode == test ]] && packages+=(strace)
+# The forge workflow is checked offline with action-validator, from npm.
+[[ $mode == test ]] && ! command -v npm >/dev/null && packages+=(npm)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
@@ -102,6 +104,10 @@ if [[ $mode == test ]]; then
         break
     done
 fi
+
+# action-validator, at the versions tools/action-validator pins, installed once into the
+# cache.
+[[ $mode == test ]] && bash tools/action_validator.sh >/dev/null
 
 # build_for_windows [DIR [ADB_PLATFORM_TOOLS_DIR]]: the Windows build tree, build-windows
 # unless named, with the ADB client's files from $ADB_PLATFORM_TOOLS_DIR unless given.

@@ -39,8 +39,8 @@ create)
     # the build tree's own folders are called.
     fonts=$prefix/drive_c/fonts
     mkdir -p "$fonts"
-    find /usr/share/fonts/truetype/dejavu /usr/share/fonts/truetype/nanum -name '*.ttf' \
-        -exec ln -sf {} "$fonts/" \; 2>/dev/null
+    . "$(dirname "$0")/../support/test_fonts.sh"
+    find "${test_font_dirs[@]}" -name '*.ttf' -exec ln -sf {} "$fonts/" \; 2>/dev/null
     ls "$fonts"/NanumGothic.ttf >/dev/null
     # Wine passes on no Unix variable whose name starts with QT_; these reach every program
     # of the prefix. Without a console Qt would log to the debugger, not standard error,

@@ -86,3 +86,10 @@ add_test(NAME windows_signing
                  $<TARGET_FILE:fake_adb> $<TARGET_FILE:adb_dll_standin>
                  ${QT6_INSTALL_PREFIX}/licenses)
 set_tests_properties(windows_signing PROPERTIES TIMEOUT 600)
+
+# The forge workflow, valid; its Windows job's artifact, made from this tree, unpacked into
+# an empty folder and run under Wine in a prefix of its own: every Windows test above.
+add_test(NAME windows_job
+         COMMAND bash ${PROJECT_SOURCE_DIR}/tests/windows/check_windows_job.sh ${PROJECT_SOURCE_DIR}
+                 ${CMAKE_BINARY_DIR} ${CMAKE_OBJDUMP})
+set_tests_properties(windows_job PROPERTIES TIMEOUT 2400)
