@@ -5,7 +5,7 @@
 #   the steps that run from it;
 # - the artifact that the Debian job makes (make_artifact.sh), unpacked into an empty folder
 #   named in Korean with a space, runs the Windows job's script with no build tree, under
-#   Wine in a fresh prefix, and passes;
+#   Wine in a fresh prefix, and passes, given a release to install as on a tag;
 # - that run ran exactly the Windows tests that ctest runs here, each passing.
 # usage: check_windows_job.sh SOURCE_DIR BUILD_DIR OBJDUMP
 set -euo pipefail
@@ -48,7 +48,13 @@ for test in json.load(sys.stdin)["tests"]:
         print(test["name"])' | LC_ALL=C sort)
 [[ -n $expected ]] || fail "ctest lists no Windows test in $build"
 
-(cd "$unpacked" && bash "$artifact_name/tests/windows/windows_job.sh" out) ||
+# A release's files as the tag's job downloads them: here the artifact's own packages.
+release="$unpacked/release"
+mkdir "$release"
+cp "$unpacked/$artifact_name"/packages/*.{zip,exe} "$release/"
+(cd "$release" && sha256sum -- * >SHA256SUMS)
+
+(cd "$unpacked" && bash "$artifact_name/tests/windows/windows_job.sh" out release) ||
     fail "the Windows job's script failed under Wine, run from the unpacked artifact"
 ran=$(sed -n 's/^passed //p' "$unpacked/out/results.txt" | LC_ALL=C sort)
 [[ $ran == "$expected" ]] ||
