@@ -148,7 +148,7 @@ state() {
 uninstalled() {
     local dir=$1 left
     shift
-    windows_run "$(windows_path "$dir/uninstall.exe")" /S </dev/null >/dev/null 2>&1 ||
+    windows_run "$dir/uninstall.exe" /S </dev/null >/dev/null 2>&1 ||
         fail "the uninstaller exited with $?"
     # It runs on from a copy of itself, and removes its own image last.
     for _ in $(seq 120); do [[ -e $dir/uninstall.exe ]] || break; sleep 0.5; done
@@ -157,7 +157,7 @@ uninstalled() {
         fail "the uninstall left more than the user's files:"$'\n'"$(file_names "$dir")"
     if windows_reg query "$key" >/dev/null 2>&1; then fail "the uninstall left the key"; fi
     [[ ! -e $shortcut ]] || fail "the uninstall left the Start-menu shortcut"
-    echo "uninstalled: the user's files kept, no key, no shortcut"
+    echo "uninstalled: ${*:+the user's files kept, }no key, no shortcut"
 }
 
 korean_dir="$windows_user_dir/바탕 화면/플레이스토어 복구"
