@@ -146,18 +146,25 @@ state() {
 # uninstalled DIR [USER_FILE...]: a silent uninstall, after which DIR holds the user's
 # files alone, with the uninstaller's list of them, or is gone; no key, no shortcut.
 uninstalled() {
-    local dir=$1 left
+    local dir=$1
     shift
     windows_run "$dir/uninstall.exe" /S </dev/null >/dev/null 2>&1 ||
         fail "the uninstaller exited with $?"
     # It runs on from a copy of itself, and removes its own image last.
     for _ in $(seq 120); do [[ -e $dir/uninstall.exe ]] || break; sleep 0.5; done
-    left=$( ((!$#)) || printf '%s\n' "$@" playstore-recovery.kept | LC_ALL=C sort)
-    [[ $( [[ ! -e $dir ]] || file_names "$dir") == "$left" ]] ||
-        fail "the uninstall left more than the user's files:"$'\n'"$(file_names "$dir")"
+    if (($#)); then
+        [[ $(file_names "$dir") == "$(printf '%s\n' "$@" playstore-recovery.kept | LC_ALL=C sort)" ]] ||
+            fail "the uninstall left more than the user's files:"$'\n'"$(file_names "$dir")"
+    else
+        [[ ! -e $dir ]] || fail "the uninstall left $(windows_path "$dir"):"$'\n'"$(file_names "$dir")"
+    fi
     if windows_reg query "$key" >/dev/null 2>&1; then fail "the uninstall left the key"; fi
     [[ ! -e $shortcut ]] || fail "the uninstall left the Start-menu shortcut"
-    echo "uninstalled: ${*:+the user's files kept, }no key, no shortcut"
+    if (($#)); then
+        echo "uninstalled: the user's files kept, no key, no shortcut"
+    else
+        echo "uninstalled: the folder gone, no key, no shortcut"
+    fi
 }
 
 korean_dir="$windows_user_dir/바탕 화면/플레이스토어 복구"
