@@ -18,6 +18,10 @@ host_xvfb=
 host_begin() {
     local scratch=$1
     if [[ $host == windows ]]; then
+        local tool
+        for tool in cygpath iconv sha256sum timeout powershell reg cmd taskkill; do
+            command -v "$tool" >/dev/null || { echo "FAIL: no $tool here (Git Bash has it)" >&2; exit 1; }
+        done
         windows_user_dir=$(cygpath -u "$USERPROFILE")
         windows_roaming_dir=$(cygpath -u "$APPDATA")
         downloads_dir=$scratch/downloads # the programs run through cmd, which takes no space
