@@ -48,9 +48,12 @@
 # folders: the installer and the uninstaller act only on what they have checked, with a
 # user's files in the program folder, beside it and elsewhere. The installed folder
 # reached through another drive letter, a link or its short name is upgraded in place, and
-# a folder inside it so reached is refused; a record naming files outside the folder (or
-# written in another encoding, cut short, or with a line longer than a string) is not
-# used, and the files it names stay; a stopped run's mark naming such a file stops the
+# a folder inside it so reached, or two levels inside, is refused, as are an empty drive's
+# root and a folder around the installed one that holds the program; a record naming
+# files outside the folder (or written in another encoding, cut short, with a line longer
+# than a string, a wildcard, a part ending in a space or a forward slash) is not used, and
+# the files it names stay, as does a folder of the user's it names; an installation
+# without its record is ours by its uninstaller; a stopped run's mark naming such a file stops the
 # run, nothing changed; a key naming another program's folder leaves that folder alone; a
 # copy of the folder uninstalls its own files only; a folder the uninstaller left with the
 # user's files is installed into again. An upgrade whose record cannot be written puts the
@@ -66,8 +69,13 @@
 # the uninstaller the key names, ends whole: the release installed, or nothing of it left,
 # the user's files kept, no stopped run's marks anywhere. strace kills the run at its
 # first use of a file that only that mark uses. A first install stopped at its first file
-# is undone and installed by the next installer; an upgrade stopped whose marks under the
-# key are lost is undone all the same by an install into another folder.
+# is undone and installed by the next installer, also when its values under the key are
+# lost; one into folders it made, the user's files then saved into the outer one, removes
+# only what it made and is empty. An upgrade stopped before its point of no return is not
+# finished by an installer that finds the program held; an install elsewhere stopped as
+# it lists the user's files left in the earlier folder is finished. An upgrade stopped
+# whose marks under the key are lost is undone all the same by an install into another
+# folder.
 # usage: check_installer.sh fresh BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh folders BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh stopped BUILD_DIR VERSION FAKE_ADB
@@ -212,11 +220,20 @@ run_setup() {
     run_cmd "$setup" "/S $*"
 }
 # A value of the uninstall key, as regedit exports it (the console would lose the Korean):
-# a string unquoted with its backslashes undoubled, a DWORD as dword:00000001.
+# a string unquoted with its backslashes undoubled, a DWORD as dword:00000001; nothing
+# where the key is not there. A key that is there and cannot be read (a full disk) gives
+# unreadable_key, which no value is, so that no comparison passes on it.
+unreadable_key="<the uninstall key could not be read>"
 registry_value() {
     rm -f "$scratch/key.reg"
-    wine reg export "$key" "$(winepath -w "$scratch/key.reg")" /y </dev/null >/dev/null 2>&1
-    [[ -f $scratch/key.reg ]] || return 0
+    if ! wine reg export "$key" "$(winepath -w "$scratch/key.reg")" /y </dev/null >/dev/null 2>&1 ||
+        [[ ! -f $scratch/key.reg ]]; then
+        if wine reg query "$key" </dev/null >/dev/null 2>&1; then
+            echo "FAIL: the uninstall key is there, and could not be exported" >&2
+            echo "$unreadable_key"
+        fi
+        return 0
+    fi
     iconv -f UTF-16 -t UTF-8 "$scratch/key.reg" | tr -d '\r' |
         sed -n "s/^\"$1\"=//p" | sed 's/^"\(.*\)"$/\1/; s/\\\\/\\/g; s/\\"/"/g'
 }
@@ -530,7 +547,8 @@ if [[ $mode == stopped ]]; then
     for run in upgrade elsewhere uninstall; do
         case $run in
         upgrade) marks=("$dir/$aside/uninstall.exe" "$dir/$aside/uninstall.new" "$dir/$aside/remove.files") ;;
-        elsewhere) marks=("$korean_dir/$aside/earlier.files.new" "$korean_dir/$aside/uninstall.new" "$korean_dir/$aside/remove.files") ;;
+        # Last, as it lists what is left in the earlier folder, its files removed.
+        elsewhere) marks=("$korean_dir/$aside/earlier.files.new" "$korean_dir/$aside/uninstall.new" "$korean_dir/$aside/remove.files" "$dir/$kept_list") ;;
         uninstall) marks=("$dir/$aside/uninstall.exe" "$dir/$aside/remove.files") ;;
         esac
         for mark in "${marks[@]}"; do
@@ -552,7 +570,7 @@ if [[ $mode == stopped ]]; then
                 # Past its point of no return, an install elsewhere is finished: the key
                 # names the new folder, and the earlier one is gone but for the user's files.
                 installed=$dir
-                [[ $run == elsewhere && $mark == */remove.files ]] && installed=$korean_dir
+                [[ $run == elsewhere && $mark == @(*/remove.files|"$dir/$kept_list") ]] && installed=$korean_dir
                 if [[ $next == installer ]]; then
                     if [[ $installed == "$dir" ]]; then
                         check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
@@ -570,19 +588,68 @@ if [[ $mode == stopped ]]; then
             done
         done
     done
+    # An upgrade stopped before it set anything aside, then the next silent installer
+    # while another program holds Qt6Core.dll: the stopped run is undone, not finished
+    # (which would remove the earlier release), and the installer changes nothing more;
+    # with the file let go, the next one installs.
+    what="an upgrade stopped at earlier.files.new, then the installer with Qt6Core.dll held"
+    run_setup "$setup" || fail "$what: installing first exited with $?"
+    put_user_files "$dir"
+    killed_at "$dir/$aside/earlier.files.new" "$setup" /S
+    hold_file "$dir/Qt6Core.dll" 40000
+    status=0
+    run_setup "$setup" || status=$?
+    release_file
+    ((status == 2)) || fail "$what: exited with $status, not 2"
+    while IFS= read -r file; do
+        [[ -f $dir/$file || -f $dir/$aside/$file ]] || fail "$what: the earlier release's $file is gone"
+    done < <(file_names "$scratch/out/zip")
+    run_setup "$setup" || fail "$what, then the installer with it let go: exited with $?"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    uninstall_status "$dir" || fail "$what: uninstalling after exited with $?"
+    only_user_files "$dir" "$what" kept
+    rm -rf "$dir"
+    echo "$what: exit status 2, the earlier release kept; whole once it was let go"
+
     # A first install stopped at the first file it writes, the program not there yet: the
-    # next installer undoes it, not taking the folder for another program's, and installs.
-    what="a first install stopped at its first file, then the installer"
+    # next installer undoes it, not taking the folder for another program's, and installs;
+    # also when the key's values of the run are lost, by its marks in the folder.
     package_files=()
     while IFS= read -r file; do package_files+=("$dir/$file"); done < <(file_names "$scratch/out/zip")
-    killed_at_first "$setup" /S "${package_files[@]}"
-    first=$(file_names "$dir" | grep -v '^\.earlier-release/')
-    [[ $first != *$'\n'* && ! -e $dir/playstore_recovery.exe ]] ||
-        fail "$what: the run was not stopped at its first file, before the program:"$'\n'"$(file_names "$dir")"
-    run_setup "$setup" || fail "$what: exited with $?"
+    for values in kept lost; do
+        what="a first install stopped at its first file, its values under the key $values, then the installer"
+        killed_at_first "$setup" /S "${package_files[@]}"
+        first=$(file_names "$dir" | grep -v '^\.earlier-release/')
+        [[ $first != *$'\n'* && ! -e $dir/playstore_recovery.exe ]] ||
+            fail "$what: the run was not stopped at its first file, before the program:"$'\n'"$(file_names "$dir")"
+        [[ $values == kept ]] || wine reg delete "$key" /f </dev/null >/dev/null 2>&1 ||
+            fail "$what: the key could not be deleted"
+        run_setup "$setup" || fail "$what: exited with $?"
+        check_installed "$dir" "$scratch/out" "$version"
+        uninstall "$dir"
+        echo "$what, $first: whole"
+    done
+
+    # A first install into folders that it made, stopped; the user then saves files into
+    # the outer one, with another program's folder: undone, it removes only what it made
+    # and is empty.
+    tools=$WINEPREFIX/drive_c/Tools
+    what="a first install into folders it made, stopped, the user's files then saved beside"
+    package_files=()
+    while IFS= read -r file; do package_files+=("$tools/pr/$file"); done < <(file_names "$scratch/out/zip")
+    killed_at_first "$setup" '/S /D=C:\Tools\pr' "${package_files[@]}"
+    mkdir -p "$tools/another-program"
+    echo "the user's file in Tools" >"$tools/메모.txt"
+    echo "another program's file" >"$tools/another-program/readme.txt"
+    run_setup "$setup" || fail "$what, then the installer: exited with $?"
+    [[ $(cd "$tools" && find . | LC_ALL=C sort) == $'.\n./another-program\n./another-program/readme.txt\n./메모.txt' &&
+       $(cat "$tools/메모.txt") == "the user's file in Tools" &&
+       $(cat "$tools/another-program/readme.txt") == "another program's file" ]] ||
+        fail "$what, then the installer: Tools holds more or less than the user's files:"$'\n'"$(cd "$tools" && find .)"
     check_installed "$dir" "$scratch/out" "$version"
     uninstall "$dir"
-    echo "$what, $first: whole"
+    rm -rf "$tools"
+    echo "$what: only the folders it made, empty, removed"
 
     # A stopped upgrade whose marks under the key are lost, as a registry cleaner removes
     # values it does not know: an install into another folder finds the stopped run in the
@@ -610,6 +677,11 @@ if [[ $mode == folders ]]; then
     programs=$(dirname "$dir")
     run_setup "$setup" || fail "installing into the default folder exited with $?"
     put_user_files "$dir"
+    # The checks' own reading of the key: a failed read is no value.
+    mkdir "$scratch/key.reg" # where the export would go
+    [[ $(registry_value RunUnderWay 2>/dev/null) == "$unreadable_key" ]] ||
+        fail "registry_value gives '$(registry_value RunUnderWay 2>/dev/null)' for a key it could not read"
+    rmdir "$scratch/key.reg"
 
     # Before its point of no return, an upgrade writes every file it wrote through to the
     # disk, so that after a power cut a whole release holds what it says. No power can be
@@ -626,7 +698,13 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     while IFS= read -r file; do
         [[ $flushed == *"<$dir/$file>"* ]] || fail "the upgrade did not write $file through to the disk"
     done < <(file_names "$scratch/out/zip"; echo uninstall.exe; echo "$record")
-    echo "an upgrade writes every file, the uninstaller and the record through to the disk"
+    # And the marks that a next run relies on: the list of the earlier release's files,
+    # written aside first, and the list of the new ones.
+    for mark in earlier.files.new new.files; do
+        [[ $flushed == *"<$dir/.earlier-release/$mark>"* ]] ||
+            fail "the upgrade did not write its mark $mark through to the disk:"$'\n'"$(grep -o '<[^>]*earlier-release[^>]*>' <<<"$flushed" | sort -u)"
+    done
+    echo "an upgrade writes every file, the uninstaller, the record and its marks through to the disk"
     # The record that cannot be written, the disk failing just then (strace fails each
     # write to it): the run fails before its point of no return, the earlier release back.
     run_under=(strace -f -qq -o /dev/null -P "$dir/$record" -e trace=write,pwrite64,writev,pwritev
@@ -657,7 +735,9 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
         '/D=X:\playstore-recovery\sub'
     rm "$WINEPREFIX/dosdevices/x:"
     [[ ! -e $dir/sub ]] || fail "a refused install made a folder inside the installed one"
-    echo "the installed folder through another drive letter or a link: upgraded in place; a folder inside it refused"
+    refused "into a folder two levels inside the installed one" "$setup" "/D=$(winepath -w "$dir")\\a\\b"
+    [[ ! -e $dir/a ]] || fail "a refused install made a folder two levels inside the installed one"
+    echo "the installed folder through another drive letter or a link: upgraded in place; a folder inside it, at any depth, refused"
     # The folder by its 8.3 short name, as dir /x gives it: the same folder, upgraded in
     # place and spelled long, as the key spells it.
     short=$(wine cmd /c "dir /x $(winepath -w "$programs")" </dev/null 2>/dev/null | tr -d '\r' |
@@ -683,6 +763,27 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
     [[ ! -e ${dir}2 ]] || fail "installing back left the sibling folder"
     echo "a sibling folder (playstore-recovery2): an install elsewhere, not refused as inside or around"
+    # A drive's root that nothing else refuses, being empty; and a folder around the
+    # installed one that nothing else refuses, holding the program (unzipped there).
+    empty_drive=$scratch/empty-drive
+    mkdir -p "$empty_drive"
+    ln -sfn "$empty_drive" "$WINEPREFIX/dosdevices/u:"
+    refused "into an empty drive's root" "$setup" '/D=U:\'
+    rm "$WINEPREFIX/dosdevices/u:"
+    [[ -z $(ls -A "$empty_drive") ]] || fail "installing into an empty drive's root left $(ls -A "$empty_drive")"
+    around="$user_dir/감싼 폴더"
+    run_setup "$setup" "/D=$(winepath -w "$around")\\playstore-recovery" ||
+        fail "installing into a folder inside $(basename "$around") exited with $?"
+    cp "$scratch/out/zip/playstore_recovery.exe" "$around/"
+    installed_dir=$dir dir=$around/playstore-recovery
+    refused "into the folder around the installed one" "$setup" "/D=$(winepath -w "$around")"
+    dir=$installed_dir
+    rm "$around/playstore_recovery.exe"
+    run_setup "$setup" "/D=$(winepath -w "$dir")" || fail "installing back from $(basename "$around") exited with $?"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    [[ ! -e $around/playstore-recovery ]] || fail "installing back left the installation in $(basename "$around")"
+    rm -rf "$around"
+    echo "an empty drive's root, and a folder around the installed one that holds the program: refused, exit status 2"
     # The longest folder the package's paths allow (MAX_FOLDER_LENGTH): taken; one longer: not.
     longest=$(sed -n 's/^!define LONGEST_FILE_PATH \([0-9]*\)$/\1/p' \
         "$here/../../packaging/windows/cpack/NSIS.template.in")
@@ -731,6 +832,43 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
     echo "a record naming files outside the folder: not used by an upgrade or an uninstall, those files kept"
     echo "the folder an uninstall left with the user's files: installed into again"
+    # Record lines that name none of our files. A wildcard, which a deletion would expand
+    # (an install elsewhere removes the earlier folder by the record), a part ending in a
+    # space, which Windows drops (메모.txt), and a forward slash, which Windows also takes
+    # for a separator: the record is not used. A folder, the user's: no file to move.
+    for row in '*.txt|elsewhere' '메모.txt |upgrade' '../옆 파일.txt|uninstall' '사진|upgrade'; do
+        line=${row%|*} run=${row##*|}
+        what="a record naming '$line', then an ${run/upgrade/upgrade in place}"
+        [[ $run == elsewhere ]] && what="a record naming '$line', then an install elsewhere"
+        set_record_lines "$dir" "$line"
+        status=0
+        case $run in
+        upgrade) run_setup "$setup" || status=$? ;;
+        elsewhere) run_setup "$setup" "/D=$(winepath -w "$korean_dir")" || status=$? ;;
+        uninstall) uninstall_status "$dir" || status=$? ;;
+        esac
+        ((status == 0)) || fail "$what: exited with $status"
+        others_kept "$what"
+        if [[ $run != upgrade ]]; then
+            only_user_files "$dir" "$what" kept
+            run_setup "$setup" "/D=$(winepath -w "$dir")" || fail "$what: installing back exited with $?"
+            [[ ! -e $korean_dir ]] || fail "$what: installing back left $(basename "$korean_dir")"
+        fi
+        check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+        echo "$what: the user's files kept"
+    done
+    # An installation without its record, as an earlier release's or one a cleaning tool
+    # pruned: ours by its uninstaller, so an install elsewhere removes it, but for the
+    # user's files.
+    rm "$dir/$record"
+    what="an install elsewhere over an installation without its record"
+    run_setup "$setup" "/D=$(winepath -w "$korean_dir")" || fail "$what exited with $?"
+    check_installed "$korean_dir" "$scratch/out" "$version"
+    only_user_files "$dir" "$what" kept
+    run_setup "$setup" "/D=$(winepath -w "$dir")" || fail "$what: installing back exited with $?"
+    [[ ! -e $korean_dir ]] || fail "$what: installing back left $(basename "$korean_dir")"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    echo "$what: removed but for the user's files"
     # A record in another encoding, or cut short (its first lines, without its end line):
     # not used, and every file of ours goes.
     for damage in utf-8 'cut short'; do
