@@ -49,11 +49,11 @@
 # user's files in the program folder, beside it and elsewhere. The installed folder
 # reached through another drive letter, a link or its short name is upgraded in place, and
 # a folder inside it so reached, or two levels inside, is refused, as are an empty drive's
-# root and a folder around the installed one that holds the program; a record naming
-# files outside the folder (or written in another encoding, cut short, with a line longer
-# than a string, a wildcard, a part ending in a space or a forward slash) is not used, and
-# the files it names stay, as does a folder of the user's it names; an installation
-# without its record is ours by its uninstaller; a stopped run's mark naming such a file stops the
+# root and a folder around the installed one that holds the program; a record naming files
+# outside the folder (or written in another encoding, cut short, with a line longer than a
+# string, a wildcard, a part ending in a space or a forward slash) is not used, and the
+# files it names stay, as does a folder of the user's it names; an installation without
+# its record is ours by its uninstaller; a stopped run's mark naming such a file stops the
 # run, nothing changed; a key naming another program's folder leaves that folder alone; a
 # copy of the folder uninstalls its own files only; a folder the uninstaller left with the
 # user's files is installed into again. An upgrade whose record cannot be written puts the
@@ -71,9 +71,10 @@
 # first use of a file that only that mark uses. A first install stopped at its first file
 # is undone and installed by the next installer, also when its values under the key are
 # lost; one into folders it made, the user's files then saved into the outer one, removes
-# only what it made and is empty. An upgrade stopped before its point of no return is not
-# finished by an installer that finds the program held; an install elsewhere stopped as
-# it lists the user's files left in the earlier folder is finished. An upgrade stopped
+# only what it made and is empty. An upgrade stopped before it set anything aside is
+# undone, not finished, by an installer that then finds Qt6Core.dll held and changes
+# nothing more; an install elsewhere stopped as it lists the user's files left in the
+# earlier folder is finished. An upgrade stopped
 # whose marks under the key are lost is undone all the same by an install into another
 # folder.
 # usage: check_installer.sh fresh BUILD_DIR VERSION FAKE_ADB
