@@ -24,6 +24,15 @@ trap 'say_where_stopped $? $LINENO "$BASH_COMMAND"' ERR
 
 # file_names FOLDER: the files under it, by their paths relative to it, sorted.
 file_names() { (cd "$1" && find . -type f -printf '%P\n' | LC_ALL=C sort); }
+# files_state DIR: every file of DIR, by its contents.
+files_state() { (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum); }
+# reg_file_value FILE NAME: the value NAME of the key that reg export wrote to FILE (UTF-16,
+# which a console would not be, losing the Korean): a string unquoted with its backslashes
+# undoubled, a DWORD as dword:00000001.
+reg_file_value() {
+    iconv -f UTF-16 -t UTF-8 "$1" | tr -d '\r' |
+        sed -n "s/^\"$2\"=//p" | sed 's/^"\(.*\)"$/\1/; s/\\\\/\\/g; s/\\"/"/g'
+}
 
 # platform_tools_standins DIR FAKE_ADB STANDIN_DLL [TEXT]: in DIR, what a release is given
 # as the Platform-Tools (ADB_PLATFORM_TOOLS_DIR): the fake client as adb.exe and a small

@@ -66,10 +66,14 @@ windows_environment QT_QPA_FONTDIR
 ((failed == 0)) || fail "a Windows test failed: $out/tests holds their output"
 echo "every Windows test passed"
 
+# setup_version SETUP: the version an installer's file name gives.
+setup_version() {
+    local version=${1##*/playstore-recovery-}
+    echo "${version%-win64-setup.exe}"
+}
 packages=$artifact/packages
 setup=$(echo "$packages"/playstore-recovery-*-win64-setup.exe)
-version=${setup##*/playstore-recovery-}
-version=${version%-win64-setup.exe}
+version=$(setup_version "$setup")
 earlier_setup=$(echo "$packages"/earlier/playstore-recovery-*-win64-setup.exe)
 [[ -f $setup && -f $earlier_setup ]] || fail "the artifact lacks an installer"
 record=playstore-recovery.files
@@ -106,13 +110,12 @@ windows_run taskkill /F /IM playstore_recovery.exe >/dev/null 2>&1 || true
 wait "$program" 2>/dev/null || true
 echo "the ZIP unzipped into $(windows_path "$zip_dir"): its program showed its window (window.png)"
 
-# A value of the uninstall key, as reg exports it (a console would lose the Korean).
+# A value of the uninstall key (reg_file_value).
 registry_value() {
     rm -f "$scratch/key.reg"
     windows_reg export "$key" "$(windows_path "$scratch/key.reg")" /y >/dev/null 2>&1 ||
         fail "could not read the uninstall key"
-    iconv -f UTF-16 -t UTF-8 "$scratch/key.reg" | tr -d '\r' |
-        sed -n "s/^\"$1\"=//p" | sed 's/^"\(.*\)"$/\1/; s/\\\\/\\/g; s/\\"/"/g'
+    reg_file_value "$scratch/key.reg" "$1"
 }
 # installed DIR ZIP VERSION [USER_FILE...]: DIR holds exactly ZIP's files, byte for byte,
 # the uninstaller and the record, and the user's files given; the key and the shortcut
@@ -140,7 +143,7 @@ installed() {
 }
 # state DIR: what a run that changes nothing leaves as it was.
 state() {
-    (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
+    files_state "$1"
     registry_value DisplayVersion
 }
 # uninstalled DIR [USER_FILE...]: a silent uninstall, after which DIR holds the user's
@@ -198,8 +201,7 @@ uninstalled "$korean_dir" 메모.txt
 if [[ -n $release ]]; then
     (cd "$release" && sha256sum --quiet -c SHA256SUMS) || fail "the release's files differ from its SHA256SUMS"
     release_setup=$(echo "$release"/playstore-recovery-*-win64-setup.exe)
-    release_version=${release_setup##*/playstore-recovery-}
-    release_version=${release_version%-win64-setup.exe}
+    release_version=$(setup_version "$release_setup")
     release_dir="$windows_user_dir/바탕 화면/받은 릴리스"
     windows_cmd "$release_setup" "/S /D=$(windows_path "$release_dir")" ||
         fail "installing the release exited with $?"

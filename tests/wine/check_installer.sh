@@ -220,10 +220,9 @@ run_setup() {
     shift
     run_cmd "$setup" "/S $*"
 }
-# A value of the uninstall key, as regedit exports it (the console would lose the Korean):
-# a string unquoted with its backslashes undoubled, a DWORD as dword:00000001; nothing
-# where the key is not there. A key that is there and cannot be read (a full disk) gives
-# unreadable_key, which no value is, so that no comparison passes on it.
+# A value of the uninstall key (reg_file_value); nothing where the key is not there. A key
+# that is there and cannot be read (a full disk) gives unreadable_key, which no value is,
+# so that no comparison passes on it.
 unreadable_key="<the uninstall key could not be read>"
 registry_value() {
     rm -f "$scratch/key.reg"
@@ -235,8 +234,7 @@ registry_value() {
         fi
         return 0
     fi
-    iconv -f UTF-16 -t UTF-8 "$scratch/key.reg" | tr -d '\r' |
-        sed -n "s/^\"$1\"=//p" | sed 's/^"\(.*\)"$/\1/; s/\\\\/\\/g; s/\\"/"/g'
+    reg_file_value "$scratch/key.reg" "$1"
 }
 record=playstore-recovery.files
 kept_list=playstore-recovery.kept # what an uninstall left of a user's files
@@ -304,8 +302,6 @@ uninstall() {
     echo "uninstalled from $(basename "$dir"): no file, shortcut or key left"
 }
 
-# files_state DIR: every file of DIR, by its contents.
-files_state() { (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum); }
 # What a run that changes nothing leaves as it was: every file of folder $1, the key and
 # the shortcuts.
 state() {
