@@ -97,10 +97,12 @@ fi
 # private_mounts DIR: whether mounts under DIR stay in this namespace, never seen outside.
 private_mounts() { mount --make-rprivate "$(findmnt -n -o TARGET -T "$1")" 2>/dev/null; }
 if [[ $mode == read-only && $EUID == 0 ]]; then
-    # The checks and the packages, copied where the plain user can read them.
-    user_copy=$(mktemp -d /tmp/playstore-recovery-read-only.XXXXXX) # where nobody may go
+    # The checks and the packages, copied where the plain user can read them, in the
+    # temporary folder ($TMPDIR), which the plain user's run then keeps to.
+    user_copy=$(mktemp -d -t playstore-recovery-read-only.XXXXXX)
     trap 'rm -rf "$user_copy"' EXIT
-    mkdir -p "$user_copy/tests/wine" "$user_copy/tests/support" "$user_copy/tests/packaging"
+    mkdir -p "$user_copy/tests/wine" "$user_copy/tests/support" "$user_copy/tests/packaging" \
+        "$user_copy/tmp"
     cp "$here"/*.sh "$user_copy/tests/wine/"
     cp "$here/../support/fake_adb.sh" "$user_copy/tests/support/"
     cp "$here/../packaging/package_checks.sh" "$user_copy/tests/packaging/"
@@ -108,9 +110,12 @@ if [[ $mode == read-only && $EUID == 0 ]]; then
     cpack --config "$2/CPackConfig.cmake" -B "$user_copy/out" >"$user_copy/cpack.log" 2>&1 ||
         { cat "$user_copy/cpack.log"; echo "FAIL: cpack failed" >&2; exit 1; }
     chown -R nobody:nogroup "$user_copy"
-    setpriv --reuid=nobody --regid=nogroup --clear-groups \
-        env -u TMPDIR HOME="$user_copy" bash "$user_copy/tests/wine/check_installer.sh" \
-        read-only "$user_copy/out" "$3" "$user_copy/fake_adb.exe"
+    as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    "${as_nobody[@]}" test -r "$user_copy/fake_adb.exe" ||
+        { echo "FAIL: the user nobody cannot reach the temporary folder $(dirname "$user_copy"): set TMPDIR to one every user may open" >&2; exit 1; }
+    "${as_nobody[@]}" env TMPDIR="$user_copy/tmp" HOME="$user_copy" \
+        bash "$user_copy/tests/wine/check_installer.sh" read-only "$user_copy/out" "$3" \
+        "$user_copy/fake_adb.exe"
     exit
 fi
 . "$here/wine_desktop.sh"
@@ -416,6 +421,14 @@ spelled() {
     dot) echo "$path\\." ;;
     dotdot) echo "$path\\x\\.." ;;
     trailing) echo "$path\\" ;;
+    # By the 8.3 short name of its last part, as dir /x gives it.
+    short)
+        local listing short
+        listing=$(wine cmd /c dir /x "${path%\\*}" </dev/null 2>/dev/null | tr -d '\r')
+        short=$(awk -v name="${path##*\\}" '$NF == name && $(NF - 1) ~ /~/ { print $(NF - 1) }' <<<"$listing")
+        [[ -n $short ]] || fail "dir /x gives no short name for ${path##*\\}:"$'\n'"$listing"
+        echo "${path%\\*}\\$short"
+        ;;
     esac
 }
 # shortcuts_point_at DIR WHAT [desktop]: the Start-menu shortcut, and the desktop one
@@ -505,6 +518,33 @@ set_record_lines() {
         sed 's/$/\r/' | iconv -f UTF-8 -t UTF-16LE >"$dir/$record.new"
     mv "$dir/$record.new" "$dir/$record"
 }
+# rewritten_while_read FILE FIRST OTHER COMMAND...: COMMAND run while a program of the
+# user's rewrites FILE each time it has been read: it holds FIRST, then, after each reading
+# of its bytes, the other of FIRST and OTHER. strace stops the run after each read of FILE
+# until it is rewritten, and the reading gets what the file held when it was opened.
+rewritten_while_read() {
+    local file=$1 versions=("$2" "$3") log=$scratch/reads.log runner stops=0 next=1 count
+    shift 3
+    cp "${versions[0]}" "$file"
+    : >"$log"
+    run_under=(strace -f -qq -o "$log" -P "$file" -e trace=read -e inject=read:signal=STOP)
+    "$@" &
+    runner=$!
+    run_under=()
+    while kill -0 "$runner" 2>/dev/null; do
+        count=$(grep -c -- '--- stopped by SIGSTOP ---' "$log")
+        if ((count > stops)); then
+            stops=$count
+            if [[ $(grep ' read(' "$log" | tail -1) != *' = 0' ]]; then
+                cp "${versions[next]}" "$file.new" && mv "$file.new" "$file"
+                next=$((1 - next))
+            fi
+            kill -CONT "$(grep -- '--- stopped by SIGSTOP ---' "$log" | tail -1 | cut -d' ' -f1)"
+        fi
+        sleep 0.05
+    done
+    wait "$runner"
+}
 # utf16_file PATH LINE...: PATH holding LINEs, in UTF-16LE, as the installer writes its lists.
 utf16_file() {
     local path=$1
@@ -585,28 +625,39 @@ if [[ $mode == stopped ]]; then
             done
         done
     done
-    # An upgrade stopped before it set anything aside, then the next silent installer
-    # while another program holds Qt6Core.dll: the stopped run is undone, not finished
-    # (which would remove the earlier release), and the installer changes nothing more;
-    # with the file let go, the next one installs.
-    what="an upgrade stopped at earlier.files.new, then the installer with Qt6Core.dll held"
-    run_setup "$setup" || fail "$what: installing first exited with $?"
-    put_user_files "$dir"
-    killed_at "$dir/$aside/earlier.files.new" "$setup" /S
-    hold_file "$dir/Qt6Core.dll" 40000
-    status=0
-    run_setup "$setup" || status=$?
-    release_file
-    ((status == 2)) || fail "$what: exited with $status, not 2"
-    while IFS= read -r file; do
-        [[ -f $dir/$file || -f $dir/$aside/$file ]] || fail "$what: the earlier release's $file is gone"
-    done < <(file_names "$scratch/out/zip")
-    run_setup "$setup" || fail "$what, then the installer with it let go: exited with $?"
-    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
-    uninstall_status "$dir" || fail "$what: uninstalling after exited with $?"
-    only_user_files "$dir" "$what" kept
-    rm -rf "$dir"
-    echo "$what: exit status 2, the earlier release kept; whole once it was let go"
+    # A run stopped before it set anything aside, then the next silent installer while
+    # another program holds Qt6Core.dll: the stopped run is undone, not finished (which
+    # would remove the earlier release), and the installer changes nothing more; with the
+    # file let go, the next one installs. An install elsewhere stopped before its first
+    # change, its values under the key written and its folder made: the wine server makes
+    # folders, out of strace's reach, so it is stopped at its first mark and that is then
+    # taken away, as it was just before.
+    for stopped in upgrade elsewhere; do
+        what="an $stopped stopped before it set anything aside, then the installer with Qt6Core.dll held"
+        run_setup "$setup" || fail "$what: installing first exited with $?"
+        put_user_files "$dir"
+        if [[ $stopped == upgrade ]]; then
+            killed_at "$dir/$aside/earlier.files.new" "$setup" /S
+        else
+            killed_at "$korean_dir/$aside/earlier.files.new" "$setup" "/S /D=$(winepath -w "$korean_dir")"
+            rm -r "$korean_dir/$aside"
+        fi
+        hold_file "$dir/Qt6Core.dll" 40000
+        status=0
+        run_setup "$setup" || status=$?
+        release_file
+        ((status == 2)) || fail "$what: exited with $status, not 2"
+        while IFS= read -r file; do
+            [[ -f $dir/$file || -f $dir/$aside/$file ]] || fail "$what: the earlier release's $file is gone"
+        done < <(file_names "$scratch/out/zip")
+        [[ ! -e $korean_dir ]] || fail "$what: the folder it made is left"
+        run_setup "$setup" || fail "$what, then the installer with it let go: exited with $?"
+        check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+        uninstall_status "$dir" || fail "$what: uninstalling after exited with $?"
+        only_user_files "$dir" "$what" kept
+        rm -rf "$dir"
+        echo "$what: exit status 2, the earlier release kept; whole once it was let go"
+    done
 
     # A first install stopped at the first file it writes, the program not there yet: the
     # next installer undoes it, not taking the folder for another program's, and installs;
@@ -735,12 +786,10 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     refused "into a folder two levels inside the installed one" "$setup" "/D=$(winepath -w "$dir")\\a\\b"
     [[ ! -e $dir/a ]] || fail "a refused install made a folder two levels inside the installed one"
     echo "the installed folder through another drive letter or a link: upgraded in place; a folder inside it, at any depth, refused"
-    # The folder by its 8.3 short name, as dir /x gives it: the same folder, upgraded in
-    # place and spelled long, as the key spells it.
-    short=$(wine cmd /c "dir /x $(winepath -w "$programs")" </dev/null 2>/dev/null | tr -d '\r' |
-        awk '$NF == "playstore-recovery" && $(NF - 1) ~ /~/ { print $(NF - 1) }')
-    [[ -n $short ]] || fail "dir /x gives no short name for playstore-recovery"
-    run_setup "$setup" "/D=$(winepath -w "$programs")\\$short" ||
+    # The folder by its 8.3 short names: the same folder, upgraded in place and spelled
+    # long, as the key spells it.
+    short=$(spelled "$dir" short) || exit 1
+    run_setup "$setup" "/D=$short" ||
         fail "an upgrade in place through the short name $short exited with $?"
     check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
     shortcuts_point_at "$dir" "an upgrade in place through the short name"
@@ -854,6 +903,24 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
         check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
         echo "$what: the user's files kept"
     done
+    # A program of the user's that rewrites the record as the installer reads it, so that
+    # each reading finds another version, the one as installed or the one naming '*.txt':
+    # what a run checked is what it uses, and an install elsewhere, which removes the
+    # earlier folder by its record, keeps the user's files.
+    what="a record rewritten between its readings, then an install elsewhere"
+    cp "$dir/$record" "$scratch/record.whole"
+    set_record_lines "$dir" '*.txt'
+    mv "$dir/$record" "$scratch/record.wildcard"
+    status=0
+    rewritten_while_read "$dir/$record" "$scratch/record.whole" "$scratch/record.wildcard" \
+        run_setup "$setup" "/D=$(winepath -w "$korean_dir")" || status=$?
+    ((status == 0)) || fail "$what: exited with $status"
+    (($(grep -c ' read(' "$scratch/reads.log") > 0)) || fail "$what: the record was never read"
+    only_user_files "$dir" "$what" kept
+    check_installed "$korean_dir" "$scratch/out" "$version"
+    run_setup "$setup" "/D=$(winepath -w "$dir")" || fail "$what: installing back exited with $?"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    echo "$what: only what was checked used, the user's files kept"
     # An installation without its record, as an earlier release's or one a cleaning tool
     # pruned: ours by its uninstaller, so an install elsewhere removes it, but for the
     # user's files.
@@ -1423,6 +1490,9 @@ run_setup "$earlier_setup" /DESKTOP "/D=$(winepath -w "$korean_dir")" ||
 check_installed "$korean_dir" "$scratch/earlier" 0.9.0
 [[ -f $desktop_shortcut ]] || fail "no desktop shortcut with /DESKTOP"
 dir=$korean_dir
+# The program's short name, for a start by it below; taken before an ADB server runs, as
+# Wine's cmd printed nothing for dir /x while one ran.
+short_name=$(spelled "$korean_dir/playstore_recovery.exe" short) || exit 1
 
 # A server that never answers, not even kill-server, holds the folder's files: the
 # installer ends its own kill-server after the time limit, waits for the files, gives up
@@ -1458,8 +1528,20 @@ echo "0.9.0 installed with the desktop shortcut, used: its ADB server holds the 
 refused "over the open program" "$setup"
 uninstall_refused "with the program open"
 echo "with the window open, a silent install or uninstall changes nothing and exits with 2"
-
 end_program
+# Started through another drive letter or by its short name, it is the same program: the
+# runs refuse before they end its ADB server.
+ln -s "$korean_dir" "$WINEPREFIX/dosdevices/p:"
+for started_as in 'P:\playstore_recovery.exe' "$short_name"; do
+    start_program "$started_as" || fail "the program started as $started_as showed no window"
+    refused "over the program started as $started_as" "$setup"
+    uninstall_refused "with the program started as $started_as"
+    [[ -n $(fake_adb_servers) ]] || fail "with the program started as $started_as, a run ended its ADB server"
+    end_program
+    echo "the program started as $started_as: a silent install or uninstall changes nothing, its ADB server kept"
+done
+rm "$WINEPREFIX/dosdevices/p:"
+
 [[ -n $(fake_adb_servers) ]] || fail "the ADB server ended with the program"
 rm -f "$korean_dir"/adb_{script,calls}.txt # the test's, not the user's
 echo "the program closed; its ADB server runs on"

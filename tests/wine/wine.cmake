@@ -73,9 +73,11 @@ add_test(NAME windows_installer_stopped
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh stopped ${CMAKE_BINARY_DIR}
                  ${PROJECT_VERSION} $<TARGET_FILE:fake_adb>)
 set_tests_properties(windows_installer_stopped PROPERTIES TIMEOUT 1500)
-# As a plain user, for whom a read-only file is not one to write to.
+# As a plain user, for whom a read-only file is not one to write to; in the temporary
+# folder that TMPDIR names.
 add_test(NAME windows_installer_read_only
-         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh read-only ${CMAKE_BINARY_DIR}
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/with_tmpdir.sh
+                 bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh read-only ${CMAKE_BINARY_DIR}
                  ${PROJECT_VERSION} $<TARGET_FILE:fake_adb>)
 set_tests_properties(windows_installer windows_installer_upgrade windows_installer_read_only
                      windows_installer_folders PROPERTIES TIMEOUT 600)

@@ -68,10 +68,12 @@ unzip_to_desktop() {
     rm -rf "$unzipped"
 }
 
-# Starts the program in program_folder, sets program_pid to its process and window to its
-# window's X id once it is shown; returns non-zero when no window appears within a minute.
+# start_program [PATH]: starts the program in program_folder, or by the Windows PATH given,
+# sets program_pid to its process and window to its window's X id once it is shown;
+# returns non-zero when no window appears within a minute.
 start_program() {
-    (cd "$program_folder" && exec wine playstore_recovery.exe </dev/null >/dev/null 2>&1) &
+    local program=${1:-playstore_recovery.exe}
+    (cd "$program_folder" && exec wine "$program" </dev/null >/dev/null 2>&1) &
     program_pid=$!
     window=$(wait_for_window '^플레이 스토어 복구 프로그램$' 60) || return 1
     sleep 2 # until it has painted

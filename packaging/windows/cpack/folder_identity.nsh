@@ -116,8 +116,8 @@ FunctionEnd
         Exch $0
     FunctionEnd
 
-    ; Pushes 1 when the two folders on the stack are one and the same, by what they are,
-    ; or, where either cannot be told, by their one spelling; 0 otherwise.
+    ; Pushes 1 when the two folders (or files) on the stack are one and the same, by what
+    ; they are, or, where either cannot be told, by their one spelling; 0 otherwise.
     Function ${un}SameFolder
         Exch $0
         Exch

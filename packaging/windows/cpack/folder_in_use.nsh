@@ -73,7 +73,8 @@
 !endif
 
     ; Pushes 1 when a process runs the folder's program, 0 otherwise: a program that runs,
-    ; not a file that is merely held.
+    ; not a file that is merely held. The program is known by what its file is (SameFolder),
+    ; also where it was started through another drive letter, a link or a short name.
     Function ${un}ProgramRunning
         Push $0
         Push $1
@@ -81,7 +82,19 @@
         Push $3
         Push $4
         Push $5
+        Push $6
         StrCpy $2 0
+        ; A program started by its short name runs under that name.
+        System::Call 'kernel32::GetShortPathNameW(w "$INSTDIR\${PROGRAM_EXE}", w .r6, i ${NSIS_MAX_STRLEN}) i .r3'
+        ${If} $3 <> 0
+            Push $6
+            Call ${un}ParentFolder
+            Pop $3
+            StrLen $3 "$3\"
+            StrCpy $6 $6 "" $3
+        ${Else}
+            StrCpy $6 "${PROGRAM_EXE}"
+        ${EndIf}
         System::Call 'kernel32::CreateToolhelp32Snapshot(i ${TH32CS_SNAPPROCESS}, i 0) p .r0'
         ${If} $0 P<> -1
             System::Alloc ${PROCESSENTRY32W_SIZE}
@@ -93,13 +106,20 @@
                 ; cntThreads, th32ParentProcessID, pcPriClassBase, dwFlags, szExeFile
                 System::Call '*$1(i, i, i .r3, i, l, i, i, i, i, i, &w260 .r4)'
                 ${If} $4 == "${PROGRAM_EXE}"
+                ${OrIf} $4 == $6
                     System::Call 'kernel32::OpenProcess(i ${PROCESS_QUERY_LIMITED_INFORMATION}, i 0, i r3) p .r5'
                     ${If} $5 P<> 0
                         System::Call 'kernel32::QueryFullProcessImageNameW(p r5, i 0, w .r4, *i ${NSIS_MAX_STRLEN}) i .r3'
                         System::Call 'kernel32::CloseHandle(p r5)'
-                        ${If} $4 == "$INSTDIR\${PROGRAM_EXE}"
-                            StrCpy $2 1
-                            ${Break}
+                        ${If} $3 <> 0
+                            Push $4
+                            Push "$INSTDIR\${PROGRAM_EXE}"
+                            Call ${un}SameFolder
+                            Pop $3
+                            ${If} $3 = 1
+                                StrCpy $2 1
+                                ${Break}
+                            ${EndIf}
                         ${EndIf}
                     ${EndIf}
                 ${EndIf}
@@ -109,6 +129,7 @@
             System::Call 'kernel32::CloseHandle(p r0)'
         ${EndIf}
         StrCpy $0 $2
+        Pop $6
         Pop $5
         Pop $4
         Pop $3

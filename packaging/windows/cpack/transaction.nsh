@@ -9,9 +9,10 @@
 ;
 ; The record and the marks below are files in a folder that the user and every program of
 ; theirs may write, so each is used only when it is whole and well formed (TrustedList):
-; every line read whole, every path one below the folder, and the end line there. A
-; record that is not is not used: the folder counts as one without a record, and a box
-; says so. A mark that is not stops the run, nothing changed.
+; every line read whole, every path one below the folder, and the end line there; and
+; what is then read is the copy that was checked, not the file again. A record that is
+; not is not used: the folder counts as one without a record, and a box says so. A mark
+; that is not stops the run, nothing changed.
 ;
 ; A run that changes the folder first moves ours aside into ${ASIDE}, inside the folder
 ; (the same volume: no room needed), having listed them there in ${EARLIER_LIST}; once all
@@ -38,6 +39,8 @@ Var recovered    ; what Recover did: "finished", "undone", or "" where nothing w
 Var earlier_folder ; an earlier installation in another folder, removed once this one is whole
 Var left           ; what an uninstall left in the folder: a user's files, a path a line
 Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
+Var checked_marks  ; while Recover handles a stopped run, where the copies of its marks that
+                   ; it checked are, which are read instead; else ""
 ; The values under the key that name a run under way (MarkRun).
 !define RUN_FOLDER "RunUnderWay"
 !define RUN_KIND "RunKind"
@@ -165,22 +168,31 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
         Exch $0
     FunctionEnd
 
-    ; Pushes 1 when the list file at the path on the stack is whole and well formed: every
-    ; line read whole with its line break, notes (";") or paths that SafeListedPath takes,
-    ; and "; end" last; 0 otherwise: cut short, in another encoding, empty, or naming a
-    ; path outside the folder. A copy is read, as in ForEachListed.
+    ; Pushes 1 when the list file at the path below the top of the stack is whole and well
+    ; formed: every line read whole with its line break, notes (";") or paths that
+    ; SafeListedPath takes, and "; end" last; 0 otherwise: cut short, in another encoding,
+    ; empty, or naming a path outside the folder. What is checked is a copy, made at the
+    ; path on top of the stack, and only that copy is read after: a program that writes
+    ; the list meanwhile changes nothing that was checked. An unchecked copy is removed.
     Function ${un}TrustedList
+        Exch $1
+        Exch
         Exch $0
-        Push $1
         Push $2
         Push $3
         Push $4
+        Push $5
         StrCpy $3 0
-        InitPluginsDir
-        System::Call 'kernel32::CopyFileW(w r0, w "$PLUGINSDIR\checked.files", i 0) i .r1'
+        StrCpy $5 $1
+        Push $5
+        Call ${un}ParentFolder
+        Pop $2
+        CreateDirectory $2
+        Delete $5
+        System::Call 'kernel32::CopyFileW(w r0, w r5, i 0) i .r2'
         ClearErrors
-        ${If} $1 <> 0
-            FileOpen $1 "$PLUGINSDIR\checked.files" r
+        ${If} $2 <> 0
+            FileOpen $1 $5 r
         ${Else}
             SetErrors
         ${EndIf}
@@ -211,12 +223,15 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
             FileClose $1
             ${IfThen} $0 == "" ${|} StrCpy $3 0 ${|}
         ${EndIf}
+        ${IfThen} $3 = 0 ${|} Delete $5 ${|}
         StrCpy $0 $3
+        Pop $5
         Pop $4
         Pop $3
         Pop $2
-        Pop $1
         Exch $0
+        Exch
+        Pop $1
     FunctionEnd
 
     ; Writes the file at the path on the stack through to the disk, where it can be opened.
@@ -353,15 +368,18 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
     FunctionEnd
 !endif
 
-    ; Pushes the list of this program's files in $INSTDIR: its record, or this package's
-    ; where there is none, or where it is not whole and well formed, which a box says once.
+    ; Pushes the list of this program's files in $INSTDIR: the copy of its record that was
+    ; checked, or this package's where there is none, or where it is not whole and well
+    ; formed, which a box says once.
     Function ${un}OursList
         Push $0
         Push $1
         StrCpy $1 0
         StrCpy $0 "$INSTDIR\${RECORD}"
+        InitPluginsDir
         ${If} ${FileExists} $0
             Push $0
+            Push "$PLUGINSDIR\checked\${RECORD}"
             Call ${un}TrustedList
             Pop $1
             ${If} $1 = 0
@@ -370,8 +388,9 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
                 MessageBox MB_OK|MB_ICONINFORMATION "이 폴더의 설치 기록 파일이 손상되어 있어서 쓰지 않습니다.$\r$\n$\r$\n$0$\r$\n$\r$\n이 프로그램에 들어 있는 파일만 바꾸거나 지웁니다.$\r$\n폴더의 다른 파일은 그대로 둡니다." /SD IDOK
             ${EndIf}
         ${EndIf}
-        ${If} $1 = 0
-            InitPluginsDir
+        ${If} $1 = 1
+            StrCpy $0 "$PLUGINSDIR\checked\${RECORD}"
+        ${Else}
             StrCpy $0 "$PLUGINSDIR\package.files"
             FileOpen $1 $0 w
             !insertmacro WRITE_PACKAGE_LIST $1
@@ -484,6 +503,19 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
         Pop $0
     FunctionEnd
 
+    ; Pushes the path to read the mark named on the stack (${EARLIER_LIST}, ${NEW_LIST},
+    ; ${REMOVE_LIST}) from: in $INSTDIR, where this run wrote it, or, for a stopped run's,
+    ; the copy that Recover checked.
+    Function ${un}MarkToRead
+        Exch $0
+        ${If} $checked_marks != ""
+            StrCpy $0 "$checked_marks\$0"
+        ${Else}
+            StrCpy $0 "$INSTDIR\$0"
+        ${EndIf}
+        Exch $0
+    FunctionEnd
+
     ; In DeleteNew: pushes 1 when ${EARLIER_LIST} names $list_item, 0 otherwise. Read here
     ; itself, as ForEachListed is reading its own list meanwhile.
     Function ${un}EarlierListed
@@ -491,8 +523,11 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
         Push $1
         Push $2
         StrCpy $0 0
+        Push "${EARLIER_LIST}"
+        Call ${un}MarkToRead
+        Pop $2
         ClearErrors
-        FileOpen $1 "$INSTDIR\${EARLIER_LIST}" r
+        FileOpen $1 $2 r
         ${IfNot} ${Errors}
             ${Do}
                 ClearErrors
@@ -595,7 +630,8 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
     Function ${un}PutBack
         Push $0
         StrCpy $list_failed ""
-        Push "$INSTDIR\${EARLIER_LIST}"
+        Push "${EARLIER_LIST}"
+        Call ${un}MarkToRead
         GetFunctionAddress $0 ${un}MoveBack
         Push $0
         Call ${un}ForEachListed
@@ -614,7 +650,8 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
     Function ${un}DeleteNew
         Push $0
         StrCpy $list_base $INSTDIR
-        Push "$INSTDIR\${NEW_LIST}"
+        Push "${NEW_LIST}"
+        Call ${un}MarkToRead
         GetFunctionAddress $0 ${un}DeleteWritten
         Push $0
         Call ${un}ForEachListed
@@ -628,7 +665,8 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
     Function ${un}FinishAside
         Push $0
         StrCpy $list_base "$INSTDIR\${ASIDE}"
-        Push "$INSTDIR\${REMOVE_LIST}"
+        Push "${REMOVE_LIST}"
+        Call ${un}MarkToRead
         GetFunctionAddress $0 ${un}DeleteListed
         Push $0
         Call ${un}ForEachListed
@@ -670,13 +708,15 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
         Push $0
         StrCpy $recovered ""
         ${If} ${FileExists} "$INSTDIR\${ASIDE}\*.*"
+            InitPluginsDir
             !insertmacro TRUSTED_MARK "${REMOVE_LIST}"
             !insertmacro TRUSTED_MARK "${EARLIER_LIST}"
             !insertmacro TRUSTED_MARK "${NEW_LIST}"
-            ${If} ${FileExists} "$INSTDIR\${REMOVE_LIST}"
+            StrCpy $checked_marks "$PLUGINSDIR\checked"
+            ${If} ${FileExists} "$checked_marks\${REMOVE_LIST}"
                 Call ${un}FinishAside
                 StrCpy $recovered finished
-            ${ElseIf} ${FileExists} "$INSTDIR\${EARLIER_LIST}"
+            ${ElseIf} ${FileExists} "$checked_marks\${EARLIER_LIST}"
                 Call ${un}DeleteNew
                 Call ${un}PutBack
                 Pop $0
@@ -691,6 +731,7 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
                 Call ${un}RemoveEmptyFolders
                 StrCpy $recovered undone
             ${EndIf}
+            StrCpy $checked_marks ""
         ${EndIf}
         Pop $0
     FunctionEnd
@@ -957,10 +998,12 @@ Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
     WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
 !macroend
 ; In Recover: a mark there that is not whole and well formed stops the run, nothing
-; changed, with a box that names it.
+; changed, with a box that names it; one that is, is read from the copy checked.
 !macro TRUSTED_MARK mark
+    Delete "$PLUGINSDIR\checked\${mark}"
     ${If} ${FileExists} "$INSTDIR\${mark}"
         Push "$INSTDIR\${mark}"
+        Push "$PLUGINSDIR\checked\${mark}"
         Call ${UN}TrustedList
         Pop $0
         ${If} $0 = 0
