@@ -583,9 +583,9 @@ if [[ $mode == stopped ]]; then
     aside=.earlier-release
     for run in upgrade elsewhere uninstall; do
         case $run in
-        upgrade) marks=("$dir/$aside/uninstall.exe" "$dir/$aside/uninstall.new" "$dir/$aside/remove.files") ;;
+        upgrade) marks=("$dir/$aside/new.files.new" "$dir/$aside/uninstall.exe" "$dir/$aside/uninstall.new" "$dir/$aside/remove.files") ;;
         # Last, as it lists what is left in the earlier folder, its files removed.
-        elsewhere) marks=("$korean_dir/$aside/earlier.files.new" "$korean_dir/$aside/uninstall.new" "$korean_dir/$aside/remove.files" "$dir/$kept_list") ;;
+        elsewhere) marks=("$korean_dir/$aside/earlier.files.new" "$korean_dir/$aside/new.files.new" "$korean_dir/$aside/uninstall.new" "$korean_dir/$aside/remove.files" "$dir/$kept_list") ;;
         uninstall) marks=("$dir/$aside/uninstall.exe" "$dir/$aside/remove.files") ;;
         esac
         for mark in "${marks[@]}"; do
@@ -628,10 +628,10 @@ if [[ $mode == stopped ]]; then
     # A run stopped before it set anything aside, then the next silent installer while
     # another program holds Qt6Core.dll: the stopped run is undone, not finished (which
     # would remove the earlier release), and the installer changes nothing more; with the
-    # file let go, the next one installs. An install elsewhere stopped before its first
-    # change, its values under the key written and its folder made: the wine server makes
-    # folders, out of strace's reach, so it is stopped at its first mark and that is then
-    # taken away, as it was just before.
+    # file let go, the next one installs. An install elsewhere, into a copy of the
+    # installation (a backup), stopped before its first change, its values under the key
+    # written: the wine server makes folders, out of strace's reach, so it is stopped at
+    # its first mark and .earlier-release is then taken away, as it was just before.
     for stopped in upgrade elsewhere; do
         what="an $stopped stopped before it set anything aside, then the installer with Qt6Core.dll held"
         run_setup "$setup" || fail "$what: installing first exited with $?"
@@ -639,6 +639,9 @@ if [[ $mode == stopped ]]; then
         if [[ $stopped == upgrade ]]; then
             killed_at "$dir/$aside/earlier.files.new" "$setup" /S
         else
+            mkdir -p "$(dirname "$korean_dir")"
+            cp -a "$dir" "$korean_dir"
+            copy=$(files_state "$korean_dir")
             killed_at "$korean_dir/$aside/earlier.files.new" "$setup" "/S /D=$(winepath -w "$korean_dir")"
             rm -r "$korean_dir/$aside"
         fi
@@ -650,12 +653,13 @@ if [[ $mode == stopped ]]; then
         while IFS= read -r file; do
             [[ -f $dir/$file || -f $dir/$aside/$file ]] || fail "$what: the earlier release's $file is gone"
         done < <(file_names "$scratch/out/zip")
-        [[ ! -e $korean_dir ]] || fail "$what: the folder it made is left"
+        [[ $stopped == upgrade || $(files_state "$korean_dir") == "$copy" ]] ||
+            fail "$what: the copy of the installation changed"
         run_setup "$setup" || fail "$what, then the installer with it let go: exited with $?"
         check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
         uninstall_status "$dir" || fail "$what: uninstalling after exited with $?"
         only_user_files "$dir" "$what" kept
-        rm -rf "$dir"
+        rm -rf "$dir" "$korean_dir"
         echo "$what: exit status 2, the earlier release kept; whole once it was let go"
     done
 
@@ -677,6 +681,14 @@ if [[ $mode == stopped ]]; then
         uninstall "$dir"
         echo "$what, $first: whole"
     done
+    # A first install stopped as it lists the files it will write: that list is written
+    # aside and put in place whole, so no torn list stops the next run.
+    what="a first install stopped at new.files.new, then the installer"
+    killed_at "$dir/$aside/new.files.new" "$setup" /S
+    run_setup "$setup" || fail "$what: exited with $?"
+    check_installed "$dir" "$scratch/out" "$version"
+    uninstall "$dir"
+    echo "$what: whole"
 
     # A first install into folders that it made, stopped; the user then saves files into
     # the outer one, with another program's folder: undone, it removes only what it made
@@ -882,7 +894,10 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     # (an install elsewhere removes the earlier folder by the record), a part ending in a
     # space, which Windows drops (메모.txt), and a forward slash, which Windows also takes
     # for a separator: the record is not used. A folder, the user's: no file to move.
-    for row in '*.txt|elsewhere' '메모.txt |upgrade' '../옆 파일.txt|uninstall' '사진|upgrade'; do
+    # A device's name (NUL, AUX.txt), which Windows opens as the device. A line repeated:
+    # moved aside the first time, it is missing the second.
+    for row in '*.txt|elsewhere' '메모.txt |upgrade' '../옆 파일.txt|uninstall' '사진|upgrade' \
+        'NUL|upgrade' 'AUX.txt|uninstall' 'Qt6Core.dll|upgrade' 'qt6core.dll|uninstall'; do
         line=${row%|*} run=${row##*|}
         what="a record naming '$line', then an ${run/upgrade/upgrade in place}"
         [[ $run == elsewhere ]] && what="a record naming '$line', then an install elsewhere"
@@ -992,6 +1007,118 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     [[ $(files_state "$korean_dir") == "$other" ]] || fail "installing into the default folder changed another program's folder that the key named"
     rm -rf "$korean_dir"
     echo "a key naming another program's folder: that folder left alone, with /D= and without"
+
+    # The values under the key that name a run under way are written by the user's
+    # programs as the folder is, and may be stale: each row below names another program's
+    # folder, a folder of the user's documents or one in it, or one that is gone. The next
+    # installer, and the next uninstaller, leave those folders as they are, and end with
+    # the installation whole, or uninstalled, the key and the shortcuts naming what is there.
+    put_user_files "$dir"
+    other=$user_dir/AppData/Local/Programs/another-program
+    # A folder of the user's own (Wine links Documents to the Unix home, where Wine writes).
+    documents=$user_dir/문서함
+    gone=$user_dir/AppData/Local/Programs/gone
+    mkdir -p "$other/platforms" "$documents/빈 폴더"
+    for file in Qt6Core.dll platforms/qwindows.dll adb.exe 문서.txt; do echo "another program's $file" >"$other/$file"; done
+    echo "the user's report" >"$documents/보고서.txt"
+    others=$(files_state "$other") user_documents=$(files_state "$documents")
+    # folder_value NAME: the Windows path of the folder a row names.
+    folder_value() {
+        case $1 in
+        other) winepath -w "$other" ;;
+        documents) winepath -w "$documents" ;;
+        empty) winepath -w "$documents/빈 폴더" ;;
+        gone) winepath -w "$gone" ;;
+        installed) winepath -w "$dir" ;;
+        esac
+    }
+    for row in 'other install 1 -' 'other uninstall 1 -' 'documents uninstall 1 -' 'other repair 1 -' \
+        'gone install 1 -' 'installed install 1 other' 'empty install - -'; do
+        read -r folder kind committed earlier <<<"$row"
+        for next in installer uninstaller; do
+            what="a run under way in '$folder' ($kind, past its point of no return: $committed, removing: $earlier) under the key, then the $next"
+            [[ -f $dir/uninstall.exe ]] || run_setup "$setup" || fail "$what: installing first exited with $?"
+            wine reg add "$key" /v RunUnderWay /d "$(folder_value "$folder")" /f </dev/null >/dev/null 2>&1
+            wine reg add "$key" /v RunKind /d "$kind" /f </dev/null >/dev/null 2>&1
+            [[ $committed == - ]] ||
+                wine reg add "$key" /v RunPastNoReturn /d "$committed" /f </dev/null >/dev/null 2>&1
+            [[ $earlier == - ]] ||
+                wine reg add "$key" /v RunRemovesEarlier /d "$(folder_value "$earlier")" /f </dev/null >/dev/null 2>&1
+            [[ $folder != empty ]] ||
+                wine reg add "$key" /v RunMadeFolder /d "$(folder_value documents)" /f </dev/null >/dev/null 2>&1
+            [[ $(registry_value RunUnderWay) == "$(folder_value "$folder")" ]] || fail "$what: the values could not be set"
+            status=0
+            if [[ $next == installer ]]; then run_setup "$setup" || status=$?; else uninstall_status "$dir" || status=$?; fi
+            ((status == 0)) || fail "$what: exited with $status"
+            [[ $(files_state "$other") == "$others" ]] || fail "$what: another program's folder changed"
+            [[ $(files_state "$documents") == "$user_documents" && -d $documents/빈\ 폴더 && ! -e $documents/$kept_list ]] ||
+                fail "$what: the user's documents changed:"$'\n'"$(cd "$documents" && find .)"
+            [[ ! -e $gone ]] || fail "$what: the folder that was gone is there"
+            if [[ $next == installer ]]; then
+                check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+                shortcuts_point_at "$dir" "$what"
+                [[ -z $(registry_value RunUnderWay) ]] || fail "$what: the values of the run are left under the key"
+            else
+                only_user_files "$dir" "$what" kept
+                nothing_listed "$what"
+            fi
+            echo "$what: the folders it names left alone, whole"
+        done
+    done
+    # The key's InstallLocation naming another program's folder that holds files of this
+    # program's names, the program among them or the list of a user's files that an
+    # uninstall leaves: no installation of ours, and the one in the default folder is
+    # upgraded.
+    [[ -f $dir/uninstall.exe ]] || run_setup "$setup" || fail "installing into the default folder exited with $?"
+    for name in playstore_recovery.exe "$kept_list"; do
+        what="the key naming another program's folder with a $name in it, then the installer"
+        echo "another program's $name" >"$other/$name"
+        others=$(files_state "$other")
+        wine reg add "$key" /v InstallLocation /d "$(folder_value other)" /f </dev/null >/dev/null 2>&1
+        run_setup "$setup" || fail "$what: exited with $?"
+        [[ $(files_state "$other") == "$others" ]] || fail "$what: another program's folder changed"
+        check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+        rm "$other/$name"
+        echo "$what: that folder left alone, the installation upgraded"
+    done
+    rm -rf "$other" "$documents"
+    # An uninstall stopped once it had removed the key and before it listed what it left:
+    # the user's files alone in the folder, which holds none of this program's names, so
+    # installing there only adds files.
+    uninstall_status "$dir" || fail "uninstalling exited with $?"
+    rm "$dir/$kept_list"
+    what="a folder holding the user's files alone, no list of them, then the installer"
+    run_setup "$setup" "/D=$(winepath -w "$dir")" || fail "$what: exited with $?"
+    check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
+    echo "$what: installed beside them"
+    rm -rf "$dir/${user_files[0]}" "$dir/${user_files[1]%%/*}"
+    # An install into folders that it made: they go with it, once empty, uninstalled or
+    # moved elsewhere; a user's file saved in them since keeps them.
+    tools=$WINEPREFIX/drive_c/Tools
+    for then in uninstalled 'installed elsewhere' 'uninstalled, a file saved beside'; do
+        what="an install into folders it made, then $then"
+        run_setup "$setup" '/D=C:\Tools\pr' || fail "$what: installing exited with $?"
+        check_installed "$tools/pr" "$scratch/out" "$version"
+        case $then in
+        uninstalled) uninstall_status "$tools/pr" || fail "$what: exited with $?" ;;
+        'installed elsewhere') run_setup "$setup" "/D=$(winepath -w "$dir")" || fail "$what: exited with $?" ;;
+        *)
+            echo "the user's file in Tools" >"$tools/메모.txt"
+            uninstall_status "$tools/pr" || fail "$what: exited with $?"
+            ;;
+        esac
+        if [[ $then == *beside ]]; then
+            [[ $(cd "$tools" && find . | LC_ALL=C sort) == $'.\n./메모.txt' ]] ||
+                fail "$what: Tools holds more or less than the user's file:"$'\n'"$(cd "$tools" && find .)"
+        else
+            [[ ! -e $tools ]] || fail "$what: the folders it made are left:"$'\n'"$(cd "$tools" && find .)"
+        fi
+        [[ $then == 'installed elsewhere' ]] || nothing_listed "$what"
+        rm -rf "$tools"
+        echo "$what: the folders it made gone with it, but for one holding a user's file"
+    done
+    [[ -f $dir/uninstall.exe ]] || run_setup "$setup" "/D=$(winepath -w "$dir")" || fail "installing back exited with $?"
+    check_installed "$dir" "$scratch/out" "$version"
 
     # A run stopped while it writes into another folder, on a drive too small for it; then
     # the next installer, and the uninstaller, each finish or undo it first.

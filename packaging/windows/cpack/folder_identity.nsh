@@ -191,93 +191,87 @@ FunctionEnd
         Exch $0
     FunctionEnd
 !endif
+
+    ; Pushes the ProductName of the version information of the file at the path on the
+    ; stack, or "".
+    Function ${un}ProductNameOf
+        Exch $0
+        Push $1
+        Push $2
+        Push $3
+        System::Call 'version::GetFileVersionInfoSizeW(w r0, p 0) i .r1'
+        StrCpy $2 ""
+        ${If} $1 > 0
+            System::Alloc $1
+            Pop $3
+            System::Call 'version::GetFileVersionInfoW(w r0, i 0, i r1, p r3) i .r1'
+            ${If} $1 <> 0
+                System::Call 'version::VerQueryValueW(p r3, w "\StringFileInfo\041204b0\ProductName", *p .r1, *i) i .r0'
+                ${If} $0 <> 0
+                    System::Call '*$1(&w${NSIS_MAX_STRLEN} .r2)'
+                ${EndIf}
+            ${EndIf}
+            System::Free $3
+        ${EndIf}
+        StrCpy $0 $2
+        Pop $3
+        Pop $2
+        Pop $1
+        Exch $0
+    FunctionEnd
+
+    ; Pushes 1 when the folder on the stack holds an installation of this program: its
+    ; record, a stopped run's marks or its uninstaller (by the uninstaller's version
+    ; information); 0 otherwise. Another program's folder, whatever the key names, is not.
+    Function ${un}OurInstallation
+        Exch $0
+        Push $1
+        StrCpy $1 0
+        ${If} ${FileExists} "$0\${RECORD}"
+        ${OrIf} ${FileExists} "$0\${ASIDE}\*.*"
+            StrCpy $1 1
+        ${Else}
+            Push "$0\uninstall.exe"
+            Call ${un}ProductNameOf
+            Pop $0
+            ${IfThen} $0 == "${PROGRAM_NAME}" ${|} StrCpy $1 1 ${|}
+        ${EndIf}
+        StrCpy $0 $1
+        Pop $1
+        Exch $0
+    FunctionEnd
 !macroend
 !insertmacro FOLDER_IDENTITY_FUNCTIONS ""
 !insertmacro FOLDER_IDENTITY_FUNCTIONS "un."
 
-; Pushes the ProductName of the version information of the file at the path on the
-; stack, or "".
-Function ProductNameOf
-    Exch $0
-    Push $1
-    Push $2
-    Push $3
-    System::Call 'version::GetFileVersionInfoSizeW(w r0, p 0) i .r1'
-    StrCpy $2 ""
-    ${If} $1 > 0
-        System::Alloc $1
-        Pop $3
-        System::Call 'version::GetFileVersionInfoW(w r0, i 0, i r1, p r3) i .r1'
-        ${If} $1 <> 0
-            System::Call 'version::VerQueryValueW(p r3, w "\StringFileInfo\041204b0\ProductName", *p .r1, *i) i .r0'
-            ${If} $0 <> 0
-                System::Call '*$1(&w${NSIS_MAX_STRLEN} .r2)'
-            ${EndIf}
-        ${EndIf}
-        System::Free $3
-    ${EndIf}
-    StrCpy $0 $2
-    Pop $3
-    Pop $2
-    Pop $1
-    Exch $0
-FunctionEnd
-
-; Pushes 1 when the folder on the stack holds an installation of this program: its
-; record, a stopped run's marks or its uninstaller (by the uninstaller's version
-; information); 0 otherwise. Another program's folder, whatever the key names, is not.
-Function OurInstallation
-    Exch $0
-    Push $1
-    StrCpy $1 0
-    ${If} ${FileExists} "$0\${RECORD}"
-    ${OrIf} ${FileExists} "$0\${ASIDE}\*.*"
-        StrCpy $1 1
-    ${Else}
-        Push "$0\uninstall.exe"
-        Call ProductNameOf
-        Pop $0
-        ${IfThen} $0 == "${PROGRAM_NAME}" ${|} StrCpy $1 1 ${|}
-    ${EndIf}
-    StrCpy $0 $1
-    Pop $1
-    Exch $0
-FunctionEnd
-
-; Pushes 1 when the program may go into the folder on the stack: it is not there, it is
-; empty, it holds an installation of this program, the program itself (the ZIP unzipped
-; there), or what this program's uninstaller left of a user's files; 0 otherwise.
+; Pushes 1 when the program may go into the folder on the stack: it is not there, it
+; holds an installation of this program, or the program itself (the ZIP unzipped there,
+; by the program's version information), or none of this package's names, so that
+; installing only adds files (an empty folder, a user's own files, what this program's
+; uninstaller left of them); 0 otherwise.
 Function FolderTakable
     Exch $0
     Push $1
-    Push $2
-    StrCpy $2 1
+    StrCpy $1 1
     ${If} ${FileExists} "$0\*.*"
         Push $0
         Call OurInstallation
-        Pop $2
-        ${If} $2 = 0
-        ${AndIfNot} ${FileExists} "$0\${PROGRAM_EXE}"
-        ${AndIfNot} ${FileExists} "$0\${KEPT_LIST}"
-            FindFirst $1 $0 "$0\*"
-            ${Do}
-                ${If} $0 == ""
-                    StrCpy $2 1 ; only "." and ".."
-                    ${Break}
-                ${EndIf}
-                ${If} $0 != "."
-                ${AndIf} $0 != ".."
-                    ${Break}
-                ${EndIf}
-                FindNext $1 $0
-            ${Loop}
-            FindClose $1
-        ${Else}
-            StrCpy $2 1
+        Pop $1
+        ${If} $1 = 0
+            Push "$0\${PROGRAM_EXE}"
+            Call ProductNameOf
+            Pop $1
+            ${If} $1 == "${PROGRAM_NAME}"
+                StrCpy $1 1
+            ${Else}
+                Push $0
+                Call HoldsOurNames
+                Pop $1
+                IntOp $1 1 - $1
+            ${EndIf}
         ${EndIf}
     ${EndIf}
-    StrCpy $0 $2
-    Pop $2
+    StrCpy $0 $1
     Pop $1
     Exch $0
 FunctionEnd
@@ -324,9 +318,9 @@ Function CheckGivenFolder
     Pop $0
 FunctionEnd
 
-; Without /D=, the folder the key names, as it is now; the default folder where the key
-; names none, or one that holds another program (the user removed ours by hand and
-; another took its place).
+; Without /D=, the folder the key names, where it holds an installation of ours; the
+; default folder where the key names none, or one that does not (the user removed ours by
+; hand, and another program took its place).
 Function DefaultFolder
     Push $0
     Push $1
@@ -335,7 +329,7 @@ Function DefaultFolder
         ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
         ${If} $0 != ""
             Push $0
-            Call FolderTakable
+            Call OurInstallation
             Pop $1
             ${IfThen} $1 = 1 ${|} StrCpy $INSTDIR $0 ${|}
         ${EndIf}

@@ -27,6 +27,11 @@
 !define NEW_UNINSTALLER "${ASIDE}\uninstall.new"
 !define MOVEFILE_REPLACE_EXISTING 1
 !define NEW_LIST "${ASIDE}\new.files"
+; A list of ours is a few dozen lines: one of more is not ours.
+!define LONGEST_LIST 1000
+; Where TrustedList marks the paths it has read (ListedBefore).
+!define SEEN "$PLUGINSDIR\listed-before"
+!define SEEN_MARK "listed"
 !define REMOVE_LIST "${ASIDE}\remove.files"
 
 Var list_item    ; the path that ForEachListed gives its callback
@@ -39,6 +44,8 @@ Var recovered    ; what Recover did: "finished", "undone", or "" where nothing w
 Var earlier_folder ; an earlier installation in another folder, removed once this one is whole
 Var left           ; what an uninstall left in the folder: a user's files, a path a line
 Var made_top       ; the topmost folder that this run made for $INSTDIR, or ""
+Var names_found    ; HoldsOurNames' finding
+Var earlier_made   ; the topmost folder made for $earlier_folder, or ""
 Var checked_marks  ; while Recover handles a stopped run, where the copies of its marks that
                    ; it checked are, which are read instead; else ""
 ; The values under the key that name a run under way (MarkRun).
@@ -47,6 +54,9 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
 !define RUN_EARLIER "RunRemovesEarlier"
 !define RUN_COMMITTED "RunPastNoReturn"
 !define RUN_MADE_FOLDER "RunMadeFolder"
+; The topmost folder that an installation's install made for its folder, removed with it
+; once empty.
+!define MADE_FOLDER "MadeFolder"
 
 ; The lines of this package's list, with the two files the installer adds.
 !macro WRITE_PACKAGE_LIST handle
@@ -115,16 +125,61 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
         Pop $1
     FunctionEnd
 
+    ; Pushes 1 when the name on the stack is one that Windows takes for a device, with or
+    ; without an extension (NUL, con, AUX.txt, COM1, nul.txt), 0 otherwise.
+    Function ${un}DeviceName
+        Exch $0
+        Push $1
+        Push $2
+        ; The name up to its first dot, without the spaces before it.
+        StrCpy $1 0
+        ${Do}
+            StrCpy $2 $0 1 $1
+            ${IfThen} $2 == "" ${|} ${Break} ${|}
+            ${IfThen} $2 == "." ${|} ${Break} ${|}
+            IntOp $1 $1 + 1
+        ${Loop}
+        StrCpy $0 $0 $1
+        ${Do}
+            StrCpy $2 $0 1 -1
+            ${IfThen} $2 != " " ${|} ${Break} ${|}
+            StrCpy $0 $0 -1
+        ${Loop}
+        StrCpy $1 $0 3
+        StrCpy $2 $0 "" 3
+        ${If} $0 == CON
+        ${OrIf} $0 == PRN
+        ${OrIf} $0 == AUX
+        ${OrIf} $0 == NUL
+            StrCpy $0 1
+        ${ElseIf} $1 == COM
+        ${OrIf} $1 == LPT
+            StrCpy $0 0
+            StrLen $1 $2
+            ${If} $1 = 1
+                ${For} $1 0 9
+                    ${IfThen} $2 == $1 ${|} StrCpy $0 1 ${|}
+                ${Next}
+            ${EndIf}
+        ${Else}
+            StrCpy $0 0
+        ${EndIf}
+        Pop $2
+        Pop $1
+        Exch $0
+    FunctionEnd
+
     ; Pushes 1 when the path on the stack may stand in a list of ours: a relative path that
     ; stays below the folder, at most LONGEST_FILE_PATH long, each of its parts a name
-    ; (not "." or "..", nor ending in a dot or space, which Windows drops), with no drive,
-    ; no leading, doubled or trailing separator and no wildcard; 0 otherwise.
+    ; (not "." or "..", nor ending in a dot or space, which Windows drops, nor a device's),
+    ; with no drive, no leading, doubled or trailing separator and no wildcard; 0 otherwise.
     Function ${un}SafeListedPath
         Exch $0
         Push $1
         Push $2
         Push $3
         Push $4
+        Push $5
         StrLen $1 $0
         ${If} $1 > 0
         ${AndIf} $1 <= ${LONGEST_FILE_PATH}
@@ -139,11 +194,16 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
             ${If} $4 == "\"
             ${OrIf} $4 == "/"
             ${OrIf} $4 == ""
-                StrCpy $2 $2 1 -1
-                ${If} $2 == ""
-                ${OrIf} $2 == "."
-                ${OrIf} $2 == " "
+                StrCpy $5 $2 1 -1 ; its last character
+                ${If} $5 == ""
+                ${OrIf} $5 == "."
+                ${OrIf} $5 == " "
                     StrCpy $3 0
+                ${Else}
+                    Push $2
+                    Call ${un}DeviceName
+                    Pop $5
+                    ${IfThen} $5 = 1 ${|} StrCpy $3 0 ${|}
                 ${EndIf}
                 ${IfThen} $4 == "" ${|} ${Break} ${|}
                 StrCpy $2 ""
@@ -161,7 +221,43 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
             IntOp $1 $1 + 1
         ${Loop}
         StrCpy $0 $3
+        Pop $5
         Pop $4
+        Pop $3
+        Pop $2
+        Pop $1
+        Exch $0
+    FunctionEnd
+
+    ; In TrustedList: pushes 1 when the path on the stack was listed before in the list
+    ; being checked, by what Windows takes for the same file (another case, "/" for "\"),
+    ; or where that cannot be told; 0 otherwise, the path then marked as listed. The marks
+    ; are folders in ${SEEN}, which TrustedList empties first.
+    Function ${un}ListedBefore
+        Exch $0
+        Push $1
+        Push $2
+        Push $3
+        StrCpy $1 ""
+        StrCpy $2 0
+        ${Do}
+            StrCpy $3 $0 1 $2
+            ${IfThen} $3 == "" ${|} ${Break} ${|}
+            ${IfThen} $3 == "/" ${|} StrCpy $3 "\" ${|}
+            StrCpy $1 "$1$3"
+            IntOp $2 $2 + 1
+        ${Loop}
+        StrCpy $1 "${SEEN}\$1"
+        StrCpy $0 1
+        ${IfNot} ${FileExists} "$1\${SEEN_MARK}"
+            CreateDirectory $1
+            ClearErrors
+            FileOpen $2 "$1\${SEEN_MARK}" w
+            ${IfNot} ${Errors}
+                FileClose $2
+                StrCpy $0 0
+            ${EndIf}
+        ${EndIf}
         Pop $3
         Pop $2
         Pop $1
@@ -170,8 +266,9 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
 
     ; Pushes 1 when the list file at the path below the top of the stack is whole and well
     ; formed: every line read whole with its line break, notes (";") or paths that
-    ; SafeListedPath takes, and "; end" last; 0 otherwise: cut short, in another encoding,
-    ; empty, or naming a path outside the folder. What is checked is a copy, made at the
+    ; SafeListedPath takes, each once and at most LONGEST_LIST of them, and "; end" last; 0
+    ; otherwise: cut short, in another encoding, empty, naming a path outside the folder,
+    ; or one twice (moved aside the second time, it would be missing). What is checked is a copy, made at the
     ; path on top of the stack, and only that copy is read after: a program that writes
     ; the list meanwhile changes nothing that was checked. An unchecked copy is removed.
     Function ${un}TrustedList
@@ -182,7 +279,10 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
         Push $3
         Push $4
         Push $5
+        Push $6
         StrCpy $3 0
+        StrCpy $6 0 ; paths read
+        RMDir /r "${SEEN}"
         StrCpy $5 $1
         Push $5
         Call ${un}ParentFolder
@@ -218,6 +318,15 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
                     Call ${un}SafeListedPath
                     Pop $3
                     ${IfThen} $3 = 0 ${|} ${Break} ${|}
+                    IntOp $6 $6 + 1
+                    Push $2
+                    Call ${un}ListedBefore
+                    Pop $4
+                    ${If} $4 = 1
+                    ${OrIf} $6 > ${LONGEST_LIST}
+                        StrCpy $3 0
+                        ${Break}
+                    ${EndIf}
                 ${EndIf}
             ${Loop}
             FileClose $1
@@ -225,6 +334,7 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
         ${EndIf}
         ${IfThen} $3 = 0 ${|} Delete $5 ${|}
         StrCpy $0 $3
+        Pop $6
         Pop $5
         Pop $4
         Pop $3
@@ -391,12 +501,68 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
         ${If} $1 = 1
             StrCpy $0 "$PLUGINSDIR\checked\${RECORD}"
         ${Else}
-            StrCpy $0 "$PLUGINSDIR\package.files"
-            FileOpen $1 $0 w
-            !insertmacro WRITE_PACKAGE_LIST $1
-            !insertmacro END_LIST $1
-            FileClose $1
+            Call ${un}PackageList
+            Pop $0
         ${EndIf}
+        Pop $1
+        Exch $0
+    FunctionEnd
+
+    ; Pushes the path of this package's list, written in the temporary files.
+    Function ${un}PackageList
+        Push $0
+        Push $1
+        InitPluginsDir
+        StrCpy $0 "$PLUGINSDIR\package.files"
+        FileOpen $1 $0 w
+        !insertmacro WRITE_PACKAGE_LIST $1
+        !insertmacro END_LIST $1
+        FileClose $1
+        Pop $1
+        Exch $0
+    FunctionEnd
+
+    ; In HoldsOurNames: $names_found becomes 1 where $list_base holds $list_item.
+    Function ${un}NameThere
+        ${IfThen} ${FileExists} "$list_base\$list_item" ${|} StrCpy $names_found 1 ${|}
+    FunctionEnd
+
+    ; Pushes 1 when the folder on the stack holds a file or folder of one of this package's
+    ; names (its list, the uninstaller and the record), 0 otherwise.
+    Function ${un}HoldsOurNames
+        Exch $0
+        Push $1
+        Push $list_base
+        StrCpy $names_found 0
+        StrCpy $list_base $0
+        Call ${un}PackageList
+        GetFunctionAddress $1 ${un}NameThere
+        Push $1
+        Call ${un}ForEachListed
+        StrCpy $0 $names_found
+        Pop $list_base
+        Pop $1
+        Exch $0
+    FunctionEnd
+
+    ; Pushes 1 when the folder on the stack is one that a run of ours, stopped past its point
+    ; of no return, may still be removing as the earlier installation: it holds an
+    ; installation of ours, or only what such a removal leaves (the list of a user's files,
+    ; and none of this package's names); 0 otherwise: another program's folder, a user's.
+    Function ${un}EarlierToRemove
+        Exch $0
+        Push $1
+        Push $0
+        Call ${un}OurInstallation
+        Pop $1
+        ${If} $1 = 0
+        ${AndIf} ${FileExists} "$0\${KEPT_LIST}"
+            Push $0
+            Call ${un}HoldsOurNames
+            Pop $1
+            IntOp $1 1 - $1
+        ${EndIf}
+        StrCpy $0 $1
         Pop $1
         Exch $0
     FunctionEnd
@@ -638,6 +804,7 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
         ${If} $list_failed == ""
             Delete "$INSTDIR\${NEW_UNINSTALLER}"
             Delete "$INSTDIR\${NEW_LIST}"
+            Delete "$INSTDIR\${NEW_LIST}.new"
             Delete "$INSTDIR\${EARLIER_LIST}"
             Push "$INSTDIR\${ASIDE}"
             Call ${un}RemoveEmptyFolders
@@ -673,6 +840,7 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
         StrCpy $list_base $INSTDIR
         Delete "$INSTDIR\${NEW_UNINSTALLER}"
         Delete "$INSTDIR\${NEW_LIST}"
+        Delete "$INSTDIR\${NEW_LIST}.new"
         Delete "$INSTDIR\${REMOVE_LIST}"
         StrCpy $0 0
         ${Do}
@@ -726,6 +894,7 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
                 StrCpy $recovered undone
             ${Else} ; stopped before it had moved anything
                 Delete "$INSTDIR\${EARLIER_LIST}.new"
+                Delete "$INSTDIR\${NEW_LIST}.new"
                 Delete "$INSTDIR\${NEW_UNINSTALLER}"
                 Push "$INSTDIR\${ASIDE}"
                 Call ${un}RemoveEmptyFolders
@@ -737,8 +906,9 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
     FunctionEnd
 
     ; The earlier installation elsewhere, $earlier_folder: its files by its record, the
-    ; folders that held them, and its folder once nothing else is in it; else what is
-    ; left, a user's files, listed there as an uninstall lists them.
+    ; folders that held them, and its folder once nothing else is in it, with the folders
+    ; its install made for it ($earlier_made); else what is left, a user's files, listed
+    ; there as an uninstall lists them.
     Function ${un}RemoveEarlierElsewhere
         Push $0
         Push $1
@@ -750,6 +920,10 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
         Push $0
         Call ${un}ForEachListed
         Call ${un}KeepLeft
+        Push $made_top
+        StrCpy $made_top $earlier_made
+        Call ${un}RemoveMadeFolders
+        Pop $made_top
         StrCpy $INSTDIR $1
         StrCpy $list_base $INSTDIR
         Pop $1
@@ -794,17 +968,59 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
         WriteRegStr HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}" "$made_top"
     FunctionEnd
 
+    ; Pushes 1 when the folder below the top of the stack may be the topmost one that a run
+    ; made for the folder on top: "", that folder, or one around it, as MarkRun names it;
+    ; 0 otherwise.
+    Function ${un}MadeFor
+        Exch $0
+        Exch
+        Exch $1
+        Push $2
+        ${If} $1 == ""
+            StrCpy $0 1
+        ${Else}
+            StrLen $2 "$1\"
+            StrCpy $2 "$0\" $2
+            ${If} $2 == "$1\"
+                StrCpy $0 1
+            ${Else}
+                StrCpy $0 0
+            ${EndIf}
+        ${EndIf}
+        Pop $2
+        Pop $1
+        Exch $0
+    FunctionEnd
+
+    ; Sets $made_top to the folder that the key names as made for the installation in the
+    ; folder on the stack, where it is that folder or one around it; else "".
+    Function ${un}ReadMadeFolder
+        Exch $0
+        Push $1
+        ReadRegStr $made_top HKCU "${UNINSTALL_KEY}" "${MADE_FOLDER}"
+        Push $made_top
+        Push $0
+        Call ${un}MadeFor
+        Pop $1
+        ${IfThen} $1 = 0 ${|} StrCpy $made_top "" ${|}
+        Pop $1
+        Pop $0
+    FunctionEnd
+
     ; An undone run: the folders it made for $INSTDIR ($made_top and those inside it down
-    ; to $INSTDIR), each removed once empty.
+    ; to $INSTDIR), each removed once empty. After an uninstall, the folders that its
+    ; install made, the same way.
     Function ${un}RemoveMadeFolders
         Push $0
         Push $1
         ${If} $made_top != ""
             StrCpy $0 $INSTDIR
             ${Do}
-                ClearErrors
-                RMDir $0
-                ${IfThen} ${Errors} ${|} ${Break} ${|}
+                ${If} ${FileExists} "$0\*.*"
+                    ClearErrors
+                    RMDir $0
+                    ${IfThen} ${Errors} ${|} ${Break} ${|}
+                ${EndIf}
                 ${IfThen} $0 == $made_top ${|} ${Break} ${|}
                 Push $0
                 Call ${un}ParentFolder
@@ -832,7 +1048,8 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
 
     ; An uninstall's last step, once all else of ours is gone from $INSTDIR: the
     ; shortcuts and the key where the key names this folder (else only the mark of the
-    ; run), then what they named.
+    ; run), then what they named. Sets $made_top to the folder the key named as made for
+    ; it, or "".
     Function ${un}RemoveNames
         Push $0
         ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
@@ -844,7 +1061,10 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
         ${Else}
             StrCpy $0 0
         ${EndIf}
+        StrCpy $made_top ""
         ${If} $0 = 1
+            Push $INSTDIR
+            Call ${un}ReadMadeFolder
             Delete "$SMPROGRAMS\${SHORTCUT}"
             Delete "$DESKTOP\${SHORTCUT}"
             DeleteRegKey HKCU "${UNINSTALL_KEY}"
@@ -921,6 +1141,46 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
         Pop $0
     FunctionEnd
 
+    ; Pushes 1 when the values under the key that name a run under way, in $INSTDIR, can be
+    ; used, 0 otherwise. They are written by any program of the user's as the folder is, and
+    ; may be stale (the folder deleted by hand since), so they name a run of ours only
+    ; where its folder holds an installation of ours (its record, marks or uninstaller),
+    ; with the program and the uninstaller there once it was past its point of no return;
+    ; its kind is one of the two; the folder it made, if any, is that folder or one around
+    ; it.
+    Function ${un}RunValuesUsable
+        Push $0
+        Push $1
+        Push $2
+        StrCpy $0 0
+        Push $INSTDIR
+        Call ${un}OurInstallation
+        Pop $1
+        ReadRegStr $2 HKCU "${UNINSTALL_KEY}" "${RUN_KIND}"
+        ${If} $1 = 1
+            ${If} $2 == install
+            ${OrIf} $2 == uninstall
+                StrCpy $0 1
+            ${EndIf}
+        ${EndIf}
+        ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}"
+        Push $1
+        Push $INSTDIR
+        Call ${un}MadeFor
+        Pop $1
+        ${IfThen} $1 = 0 ${|} StrCpy $0 0 ${|}
+        ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "${RUN_COMMITTED}"
+        ${If} $1 == 1
+            ${IfNot} ${FileExists} "$INSTDIR\${PROGRAM_EXE}"
+            ${OrIfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+                StrCpy $0 0
+            ${EndIf}
+        ${EndIf}
+        Pop $2
+        Pop $1
+        Exch $0
+    FunctionEnd
+
     ; Before anything else: a run that the key names as under way, in whatever folder, is
     ; finished when it was past its point of no return (an install's folder named by the
     ; key and its shortcuts, and the earlier installation elsewhere removed; an
@@ -935,11 +1195,15 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
         ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "${RUN_FOLDER}"
         ${If} $0 != ""
             StrCpy $INSTDIR $0
+            Call ${un}RunValuesUsable
+            Pop $0
+            ${IfThen} $0 = 0 ${|} Call ${un}ForgetRun ${|}
+        ${EndIf}
+        ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "${RUN_FOLDER}"
+        ${If} $0 != ""
             StrCpy $recovered ""
-            ${If} ${FileExists} "$INSTDIR\*.*"
-                Call ${un}MakeFolderFree
-                Call ${un}Recover
-            ${EndIf}
+            Call ${un}MakeFolderFree
+            Call ${un}Recover
             ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "${RUN_COMMITTED}"
             StrCpy $1 0
             ${If} $recovered == finished
@@ -956,8 +1220,11 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
             ${ElseIf} $0 == uninstall
                 Call ${un}RemoveNames
                 Call ${un}KeepLeft
+                Call ${un}RemoveMadeFolders
             ${Else}
                 !insertmacro WRITE_KEY_FOLDER
+                ReadRegStr $made_top HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}"
+                !insertmacro WRITE_MADE_FOLDER
                 CreateShortcut "$SMPROGRAMS\${SHORTCUT}" "$INSTDIR\${PROGRAM_EXE}"
                 ${If} ${FileExists} "$DESKTOP\${SHORTCUT}"
                     CreateShortcut "$DESKTOP\${SHORTCUT}" "$INSTDIR\${PROGRAM_EXE}"
@@ -968,7 +1235,15 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
                     Push $INSTDIR
                     Call ${un}SameFolder
                     Pop $0
+                    ; Only an installation of ours, never another program's folder.
                     ${If} $0 = 0
+                        Push $earlier_folder
+                        Call ${un}EarlierToRemove
+                        Pop $0
+                        IntOp $0 1 - $0
+                    ${EndIf}
+                    ${If} $0 = 0
+                        StrCpy $earlier_made ""
                         Call ${un}RemoveEarlierElsewhere
 !if "${un}" == "un."
                         ; The uninstaller then uninstalls the installation where it now is.
@@ -996,6 +1271,16 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
     WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+!macroend
+; Once an install is past its point of no return: the folders it made for its folder
+; ($made_top), named under the key; none where it went into a folder that was there
+; already, but for an upgrade in place, whose folder's are kept.
+!macro WRITE_MADE_FOLDER
+    ${If} $made_top != ""
+        WriteRegStr HKCU "${UNINSTALL_KEY}" "${MADE_FOLDER}" "$made_top"
+    ${ElseIf} $earlier_folder != ""
+        DeleteRegValue HKCU "${UNINSTALL_KEY}" "${MADE_FOLDER}"
+    ${EndIf}
 !macroend
 ; In Recover: a mark there that is not whole and well formed stops the run, nothing
 ; changed, with a box that names it; one that is, is read from the copy checked.

@@ -90,6 +90,7 @@ Section "Uninstall"
     Call un.RemoveNames
     Call un.MoveOwnImageOut
     Call un.KeepLeft
+    Call un.RemoveMadeFolders
     ${If} $left != ""
         MessageBox MB_OK|MB_ICONINFORMATION "${PROGRAM_NAME}을 제거했습니다.$\r$\n프로그램 폴더에 있던 다음 파일은 지우지 않고 남겨 두었습니다.$\r$\n$\r$\n$INSTDIR$\r$\n$\r$\n$left" /SD IDOK
     ${EndIf}
