@@ -581,6 +581,17 @@ if [[ $mode == stopped ]]; then
         fi
     }
     aside=.earlier-release
+    # what_is_there: the prefix's processes, the key and the folders, for a run that
+    # ended as it should not have.
+    what_is_there() {
+        local pid
+        echo "processes of the prefix:"
+        for pid in $(wine_processes .); do echo "  $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"; done
+        echo "the key:"
+        wine reg query "$key" </dev/null 2>/dev/null | tr -d '\r' | sed 's/^/  /'
+        echo "the folders:"
+        find "$dir" "$korean_dir" 2>/dev/null | sed 's/^/  /'
+    }
     for run in upgrade elsewhere uninstall; do
         case $run in
         upgrade) marks=("$dir/$aside/new.files.new" "$dir/$aside/uninstall.exe" "$dir/$aside/uninstall.new" "$dir/$aside/remove.files") ;;
@@ -591,7 +602,7 @@ if [[ $mode == stopped ]]; then
         for mark in "${marks[@]}"; do
             for next in installer uninstaller; do
                 what="$run stopped at $(basename "$mark"), then the $next"
-                run_setup "$setup" || fail "$what: installing first exited with $?"
+                run_setup "$setup" || fail "$what: installing first exited with $?"$'\n'"$(what_is_there)"
                 put_user_files "$dir"
                 case $run in
                 upgrade) killed_at "$mark" "$setup" /S ;;
