@@ -298,10 +298,11 @@ check_installed() {
 }
 uninstall() {
     local dir=$1
-    # The uninstaller copies itself away and runs from there, so it is waited for: it
-    # removes the folder last.
+    # The uninstaller copies itself away (~nsu….tmp\Un.exe in the temporary files) and runs
+    # from there, so that copy is waited for: the next run would find it still going.
     wine "$(winepath -w "$dir/uninstall.exe")" /S </dev/null >/dev/null 2>&1
-    for _ in $(seq 120); do [[ -e $dir ]] || break; sleep 0.5; done
+    for _ in $(seq 120); do [[ -e $dir || -n $(wine_processes '~nsu') ]] || break; sleep 0.5; done
+    [[ -z $(wine_processes '~nsu') ]] || fail "the uninstaller's copy of itself was still running after a minute"
     [[ ! -e $dir ]] || fail "uninstalling left behind:"$'\n'"$(cd "$dir" && find .)"
     nothing_listed "uninstalling"
     echo "uninstalled from $(basename "$dir"): no file, shortcut or key left"
@@ -502,6 +503,7 @@ if [[ $mode == read-only ]]; then
     # A Programs folder the user may not write, as an access-control list or Controlled
     # Folder Access denies it: nothing, not even the key or a shortcut.
     programs=$(dirname "$default_dir")
+    mkdir -p "$programs" # the uninstall removed it, made by the install
     chmod a-w "$programs"
     refused_first "into a Programs folder the user may not write"
     chmod u+w "$programs"
