@@ -18,7 +18,8 @@
 # one. The earlier one is installed into a folder named in Korean with a space, with the
 # desktop shortcut, and used: "adb 연결" leaves the server holding the folder's files.
 # With the program's window open, a silent install or uninstall changes nothing and exits
-# with status 2. Closed, the server stays; this release installed over it (/S, no folder
+# with status 2, also with the program started through another drive letter or by its
+# short name, and leaves its ADB server running. Closed, the server stays; this release installed over it (/S, no folder
 # named) ends the server and gives exactly its own files in that folder, keeps the
 # shortcut, and the key gives the new version; the program runs and answers "adb 연결";
 # uninstalling after that leaves nothing. A package without the ADB files (BUILD_DIR's),
@@ -51,12 +52,14 @@
 # a folder inside it so reached, or two levels inside, is refused, as are an empty drive's
 # root and a folder around the installed one that holds the program; a record naming files
 # outside the folder (or written in another encoding, cut short, with a line longer than a
-# string, a wildcard, a part ending in a space or a forward slash) is not used, and the
-# files it names stay, as does a folder of the user's it names; an installation without
+# string, a wildcard, a part ending in a space or a forward slash, a device's name, a line
+# repeated) is not used, and the files it names stay, as does a folder of the user's it
+# names, also when the record is rewritten between its readings; an installation without
 # its record is ours by its uninstaller; a stopped run's mark naming such a file stops the
-# run, nothing changed; a key naming another program's folder leaves that folder alone; a
-# copy of the folder uninstalls its own files only; a folder the uninstaller left with the
-# user's files is installed into again. An upgrade whose record cannot be written puts the
+# run, nothing changed; a key naming another program's folder leaves that folder alone, as
+# do run values under the key naming another program's folder, a user's, or one that is
+# gone; a copy of the folder uninstalls its own files only; a folder holding only the
+# user's files is installed into; the folders an install made go with it once empty. An upgrade whose record cannot be written puts the
 # earlier release back. A run stopped while it writes into another folder, or while it
 # removes the earlier installation, is finished or undone by the next installer or
 # uninstaller, and during a stopped upgrade the key and the shortcut name files that are
@@ -71,9 +74,10 @@
 # first use of a file that only that mark uses. A first install stopped at its first file
 # is undone and installed by the next installer, also when its values under the key are
 # lost; one into folders it made, the user's files then saved into the outer one, removes
-# only what it made and is empty. An upgrade stopped before it set anything aside is
-# undone, not finished, by an installer that then finds Qt6Core.dll held and changes
-# nothing more; an install elsewhere stopped as it lists the user's files left in the
+# only what it made and is empty. An upgrade, or an install into a copy of the
+# installation, stopped before it set anything aside is undone, not finished, by an
+# installer that then finds Qt6Core.dll held and changes nothing more; an install
+# elsewhere stopped as it lists the user's files left in the
 # earlier folder is finished. An upgrade stopped
 # whose marks under the key are lost is undone all the same by an install into another
 # folder.
