@@ -19,9 +19,10 @@
 # desktop shortcut, and used: "adb 연결" leaves the server holding the folder's files.
 # With the program's window open, a silent install or uninstall changes nothing and exits
 # with status 2, also with the program started through another drive letter or by its
-# short name, and leaves its ADB server running. Closed, the server stays; this release installed over it (/S, no folder
-# named) ends the server and gives exactly its own files in that folder, keeps the
-# shortcut, and the key gives the new version; the program runs and answers "adb 연결";
+# short name, and leaves its ADB server running. Closed, the server stays; this release
+# installed over it (/S, no folder named) ends the server and gives exactly its own files
+# in that folder, keeps the shortcut, and the key gives the new version; the program runs
+# and answers "adb 연결";
 # uninstalling after that leaves nothing. A package without the ADB files (BUILD_DIR's),
 # installed over it with the ADB server running, keeps that release's ADB files, and keeps
 # them in its record: its uninstaller ends their server and removes them.
@@ -59,8 +60,8 @@
 # run, nothing changed; a key naming another program's folder leaves that folder alone, as
 # do run values under the key naming another program's folder, a user's, or one that is
 # gone; a copy of the folder uninstalls its own files only; a folder holding only the
-# user's files is installed into; the folders an install made go with it once empty. An upgrade whose record cannot be written puts the
-# earlier release back. A run stopped while it writes into another folder, or while it
+# user's files is installed into; the folders an install made go with it once empty. An
+# upgrade whose record cannot be written puts the earlier release back. A run stopped while it writes into another folder, or while it
 # removes the earlier installation, is finished or undone by the next installer or
 # uninstaller, and during a stopped upgrade the key and the shortcut name files that are
 # there, and the uninstaller they name works.
@@ -77,10 +78,9 @@
 # only what it made and is empty. An upgrade, or an install into a copy of the
 # installation, stopped before it set anything aside is undone, not finished, by an
 # installer that then finds Qt6Core.dll held and changes nothing more; an install
-# elsewhere stopped as it lists the user's files left in the
-# earlier folder is finished. An upgrade stopped
-# whose marks under the key are lost is undone all the same by an install into another
-# folder.
+# elsewhere stopped as it lists the user's files left in the earlier folder is finished.
+# An upgrade stopped whose marks under the key are lost is undone all the same by an
+# install into another folder.
 # usage: check_installer.sh fresh BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh folders BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh stopped BUILD_DIR VERSION FAKE_ADB
@@ -233,6 +233,11 @@ run_setup() {
 # that is there and cannot be read (a full disk) gives unreadable_key, which no value is,
 # so that no comparison passes on it.
 unreadable_key="<the uninstall key could not be read>"
+# set_registry_value NAME DATA: the string value NAME under the key, as a program of the
+# user's would write it.
+set_registry_value() {
+    wine reg add "$key" /v "$1" /t REG_SZ /d "$2" /f </dev/null >/dev/null 2>&1
+}
 registry_value() {
     rm -f "$scratch/key.reg"
     if ! wine reg export "$key" "$(winepath -w "$scratch/key.reg")" /y </dev/null >/dev/null 2>&1 ||
@@ -300,13 +305,19 @@ check_installed() {
     [[ -z $(registry_value RunUnderWay) ]] || fail "the key still names a run under way"
     echo "installed $version into $windows_dir: exactly the ZIP's files and the uninstaller, the shortcut, the key"
 }
+# uninstaller_ended: waits until no copy of the uninstaller runs. Run as users run it, the
+# uninstaller copies itself away (~nsu….tmp\Un.exe in the temporary files) and runs from
+# there; that copy holds the one-run mutex until it ends, after its folder and its windows
+# are gone, and a run started before then refuses as one while another is under way.
+uninstaller_ended() {
+    for _ in $(seq 120); do [[ -n $(wine_processes '~nsu') ]] || return 0; sleep 0.5; done
+    fail "the uninstaller's copy of itself was still running after a minute"
+}
 uninstall() {
     local dir=$1
-    # The uninstaller copies itself away (~nsu….tmp\Un.exe in the temporary files) and runs
-    # from there, so that copy is waited for: the next run would find it still going.
     wine "$(winepath -w "$dir/uninstall.exe")" /S </dev/null >/dev/null 2>&1
-    for _ in $(seq 120); do [[ -e $dir || -n $(wine_processes '~nsu') ]] || break; sleep 0.5; done
-    [[ -z $(wine_processes '~nsu') ]] || fail "the uninstaller's copy of itself was still running after a minute"
+    for _ in $(seq 120); do [[ -e $dir ]] || break; sleep 0.5; done
+    uninstaller_ended
     [[ ! -e $dir ]] || fail "uninstalling left behind:"$'\n'"$(cd "$dir" && find .)"
     nothing_listed "uninstalling"
     echo "uninstalled from $(basename "$dir"): no file, shortcut or key left"
@@ -1017,7 +1028,7 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     run_setup "$setup" || fail "installing without /D= over a key naming another program's folder exited with $?"
     check_installed "$dir" "$scratch/out" "$version"
     [[ $(files_state "$korean_dir") == "$other" ]] || fail "installing without /D= changed another program's folder that the key named"
-    wine reg add "$key" /v InstallLocation /t REG_SZ /d "$(winepath -w "$korean_dir")" /f </dev/null >/dev/null 2>&1
+    set_registry_value InstallLocation "$(winepath -w "$korean_dir")"
     run_setup "$setup" "/D=$(winepath -w "$dir")" ||
         fail "installing into the default folder over a key naming another program's folder exited with $?"
     check_installed "$dir" "$scratch/out" "$version"
@@ -1055,14 +1066,14 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
         for next in installer uninstaller; do
             what="a run under way in '$folder' ($kind, past its point of no return: $committed, removing: $earlier) under the key, then the $next"
             [[ -f $dir/uninstall.exe ]] || run_setup "$setup" || fail "$what: installing first exited with $?"
-            wine reg add "$key" /v RunUnderWay /d "$(folder_value "$folder")" /f </dev/null >/dev/null 2>&1
-            wine reg add "$key" /v RunKind /d "$kind" /f </dev/null >/dev/null 2>&1
+            set_registry_value RunUnderWay "$(folder_value "$folder")"
+            set_registry_value RunKind "$kind"
             [[ $committed == - ]] ||
-                wine reg add "$key" /v RunPastNoReturn /d "$committed" /f </dev/null >/dev/null 2>&1
+                set_registry_value RunPastNoReturn "$committed"
             [[ $earlier == - ]] ||
-                wine reg add "$key" /v RunRemovesEarlier /d "$(folder_value "$earlier")" /f </dev/null >/dev/null 2>&1
+                set_registry_value RunRemovesEarlier "$(folder_value "$earlier")"
             [[ $folder != empty ]] ||
-                wine reg add "$key" /v RunMadeFolder /d "$(folder_value documents)" /f </dev/null >/dev/null 2>&1
+                set_registry_value RunMadeFolder "$(folder_value documents)"
             [[ $(registry_value RunUnderWay) == "$(folder_value "$folder")" ]] || fail "$what: the values could not be set"
             status=0
             if [[ $next == installer ]]; then run_setup "$setup" || status=$?; else uninstall_status "$dir" || status=$?; fi
@@ -1091,7 +1102,7 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
         what="the key naming another program's folder with a $name in it, then the installer"
         echo "another program's $name" >"$other/$name"
         others=$(files_state "$other")
-        wine reg add "$key" /v InstallLocation /d "$(folder_value other)" /f </dev/null >/dev/null 2>&1
+        set_registry_value InstallLocation "$(folder_value other)"
         run_setup "$setup" || fail "$what: exited with $?"
         [[ $(files_state "$other") == "$others" ]] || fail "$what: another program's folder changed"
         check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}"
@@ -1190,6 +1201,7 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     rm "$drive/filler"
     wine "$(winepath -w "$dir/uninstall.exe")" /S </dev/null >/dev/null 2>&1
     for _ in $(seq 120); do [[ -e $dir ]] || break; sleep 0.5; done
+    uninstaller_ended
     nothing_installed "the uninstaller named by the key during a stopped upgrade" "$dir"
     echo "an upgrade stopped while writing: the key and the shortcut name files that are there; its uninstaller undoes it and uninstalls"
     umount "$drive"
@@ -1204,7 +1216,7 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
         rm -r "$dir/Qt6Core.dll" "$dir/platforms"
         for value in "RunUnderWay:$(winepath -w "$korean_dir")" RunKind:install \
             "RunRemovesEarlier:$(winepath -w "$dir")" RunPastNoReturn:1; do
-            wine reg add "$key" /v "${value%%:*}" /t REG_SZ /d "${value#*:}" /f </dev/null >/dev/null 2>&1
+            set_registry_value "${value%%:*}" "${value#*:}"
         done
         if [[ $next == installer ]]; then
             run_setup "$setup" || fail "the installer after a run stopped while removing the earlier installation exited with $?"
@@ -1523,6 +1535,7 @@ if [[ $mode == fresh ]]; then
         xdotool key Return
     done
     ! window_shown '제거' || fail "the uninstall wizard did not close"
+    uninstaller_ended
     only_user_files "$dir" "the uninstall wizard" kept
     nothing_listed "the uninstall wizard"
     rm -rf "$dir"

@@ -29,8 +29,8 @@
 !define NEW_LIST "${ASIDE}\new.files"
 ; A list of ours is a few dozen lines: one of more is not ours.
 !define LONGEST_LIST 1000
-; Where TrustedList marks the paths it has read (ListedBefore).
-!define SEEN "$PLUGINSDIR\listed-before"
+; Where TrustedList marks the paths it has read (ListedBefore): a new folder for each list.
+!define SEEN "$PLUGINSDIR\listed-before\$lists_checked"
 !define SEEN_MARK "listed"
 !define REMOVE_LIST "${ASIDE}\remove.files"
 
@@ -48,6 +48,7 @@ Var names_found    ; HoldsOurNames' finding
 Var earlier_made   ; the topmost folder made for $earlier_folder, or ""
 Var checked_marks  ; while Recover handles a stopped run, where the copies of its marks that
                    ; it checked are, which are read instead; else ""
+Var lists_checked  ; how many lists TrustedList has begun to check
 ; The values under the key that name a run under way (MarkRun).
 !define RUN_FOLDER "RunUnderWay"
 !define RUN_KIND "RunKind"
@@ -232,7 +233,7 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
     ; In TrustedList: pushes 1 when the path on the stack was listed before in the list
     ; being checked, by what Windows takes for the same file (another case, "/" for "\"),
     ; or where that cannot be told; 0 otherwise, the path then marked as listed. The marks
-    ; are folders in ${SEEN}, which TrustedList empties first.
+    ; are folders in ${SEEN}, the list's own.
     Function ${un}ListedBefore
         Exch $0
         Push $1
@@ -268,9 +269,10 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
     ; formed: every line read whole with its line break, notes (";") or paths that
     ; SafeListedPath takes, each once and at most LONGEST_LIST of them, and "; end" last; 0
     ; otherwise: cut short, in another encoding, empty, naming a path outside the folder,
-    ; or one twice (moved aside the second time, it would be missing). What is checked is a copy, made at the
-    ; path on top of the stack, and only that copy is read after: a program that writes
-    ; the list meanwhile changes nothing that was checked. An unchecked copy is removed.
+    ; or one twice (moved aside the second time, it would be missing). What is checked is
+    ; a copy, made at the path on top of the stack, and only that copy is read after: a
+    ; program that writes the list meanwhile changes nothing that was checked. An
+    ; unchecked copy is removed.
     Function ${un}TrustedList
         Exch $1
         Exch
@@ -282,7 +284,7 @@ Var checked_marks  ; while Recover handles a stopped run, where the copies of it
         Push $6
         StrCpy $3 0
         StrCpy $6 0 ; paths read
-        RMDir /r "${SEEN}"
+        IntOp $lists_checked $lists_checked + 1
         StrCpy $5 $1
         Push $5
         Call ${un}ParentFolder
