@@ -81,9 +81,19 @@
 # elsewhere stopped as it lists the user's files left in the earlier folder is finished.
 # An upgrade stopped whose marks under the key are lost is undone all the same by an
 # install into another folder.
+#
+# power-cut: an upgrade over an installation with a user's files, and an uninstall, cut
+# at each of their steps as a power cut leaves them: what was written and not flushed
+# reads as zeros, or is cut back (tests/wine/power_cut.py). At the cut, every file of ours
+# is named by the key, the record or a mark, and what they name is there; the next
+# installer, the uninstaller the key names, and an installer that only finishes or undoes
+# the stopped run then end whole. A flush that fails fails the upgrade, nothing changed,
+# and the values under the key that name a run are written through before its first
+# change.
 # usage: check_installer.sh fresh BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh folders BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh stopped BUILD_DIR VERSION FAKE_ADB
+#        check_installer.sh power-cut BUILD_DIR VERSION FAKE_ADB
 #        check_installer.sh upgrade SOURCE_DIR VERSION FAKE_ADB STANDIN_DLL BUILD_DIR
 #        check_installer.sh read-only BUILD_DIR VERSION FAKE_ADB
 set -euo pipefail
@@ -145,7 +155,7 @@ make_packages() {
 
 # Both modes make their packages before the desktop starts.
 case $mode in
-folders | stopped)
+folders | stopped | power-cut)
     make_packages "$2" "$scratch/out"
     ;;
 fresh)
@@ -210,18 +220,44 @@ key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\playstore-recovery
 # and _?=; and cmd takes no quoted program inside its one quoted argument (Wine writes the
 # inner quotes as \"). So the program is started from C:\downloads, a folder without a
 # space, as a user starts it from theirs, whatever folder the test runs in. Where
-# run_under holds a command (strace and its options), the run is made under it.
+# run_under holds a command (strace and its options), the run is made under it; where
+# run_errors names a file, Wine's messages go there.
 run_under=()
+run_errors=
 run_cmd() {
     mkdir -p "$WINEPREFIX/drive_c/downloads"
     cp "$1" "$WINEPREFIX/drive_c/downloads/"
-    "${run_under[@]}" wine cmd /c "C:\\downloads\\$(basename "$1") $2" </dev/null >/dev/null 2>&1
+    "${run_under[@]}" wine cmd /c "C:\\downloads\\$(basename "$1") $2" </dev/null >/dev/null 2>"${run_errors:-/dev/null}"
 }
 # run_in_place PROGRAM ARGUMENTS: PROGRAM run where it is, for its exit status, as run_cmd
 # runs it; its path may hold no space.
 run_in_place() {
     [[ $1 != *" "* ]] || fail "run_in_place: $1 holds a space"
     wine cmd /c "$(winepath -w "$1") $2" </dev/null >/dev/null 2>&1
+}
+# unix_path_in_wine PATH: PATH outside the prefix's drives as Wine reaches it (Z:),
+# without starting winepath, which takes a moment each time.
+unix_path_in_wine() { echo "Z:${1//\//\\}"; }
+# in_wine PATH: PATH as Windows spells it, a path on the prefix's drive C: without
+# starting winepath. from_wine PATH: a path on drive C: as Windows spells it exactly (as
+# the installer writes it under the key), as Unix spells it.
+in_wine() {
+    case $1 in
+    "$WINEPREFIX"/drive_c/*)
+        local inner=${1#"$WINEPREFIX"/drive_c/}
+        echo "C:\\${inner//\//\\}"
+        ;;
+    *) winepath -w "$1" ;;
+    esac
+}
+from_wine() {
+    case $1 in
+    C:\\*)
+        local inner=${1#C:\\}
+        echo "$WINEPREFIX/drive_c/${inner//\\//}"
+        ;;
+    *) winepath -u "$1" ;;
+    esac
 }
 # run_setup SETUP [OPTION...]: a silent install; its exit status is the installer's.
 run_setup() {
@@ -238,9 +274,16 @@ unreadable_key="<the uninstall key could not be read>"
 set_registry_value() {
     wine reg add "$key" /v "$1" /t REG_SZ /d "$2" /f </dev/null >/dev/null 2>&1
 }
+# key_read: where set, registry_value reads the key as last exported, as check_installed
+# does for its many values.
+key_read=
 registry_value() {
+    if [[ -n $key_read ]]; then
+        [[ ! -f $scratch/key.reg ]] || reg_file_value "$scratch/key.reg" "$1"
+        return 0
+    fi
     rm -f "$scratch/key.reg"
-    if ! wine reg export "$key" "$(winepath -w "$scratch/key.reg")" /y </dev/null >/dev/null 2>&1 ||
+    if ! wine reg export "$key" "$(unix_path_in_wine "$scratch/key.reg")" /y </dev/null >/dev/null 2>&1 ||
         [[ ! -f $scratch/key.reg ]]; then
         if wine reg query "$key" </dev/null >/dev/null 2>&1; then
             echo "FAIL: the uninstall key is there, and could not be exported" >&2
@@ -282,7 +325,9 @@ check_installed() {
         fail "the record does not name $version"
     [[ -f $start_menu/$shortcut ]] || fail "no Start-menu shortcut '$shortcut'"
     local windows_dir value
-    windows_dir=$(winepath -w "$dir")
+    windows_dir=$(in_wine "$dir")
+    registry_value DisplayName >/dev/null
+    local key_read=1
     [[ $(registry_value DisplayName) == "플레이 스토어 복구 프로그램" ]] ||
         fail "uninstall key: DisplayName '$(registry_value DisplayName)'"
     [[ $(registry_value DisplayVersion) == "$version" ]] ||
@@ -451,7 +496,7 @@ spelled() {
 # when named, point at DIR's program, which is there.
 shortcuts_point_at() {
     local exe link
-    exe=$(winepath -w "$1/playstore_recovery.exe")
+    exe=$(in_wine "$1/playstore_recovery.exe")
     [[ -f $1/playstore_recovery.exe ]] || fail "$2: no program in $(basename "$1")"
     for link in "$start_menu/$shortcut" ${3:+"$desktop_shortcut"}; do
         [[ -f $link ]] || fail "$2: no shortcut $(basename "$link")"
@@ -568,6 +613,236 @@ utf16_file() {
     shift
     printf '%s\r\n' "$@" | iconv -f UTF-8 -t UTF-16LE >"$path"
 }
+
+if [[ $mode == power-cut ]]; then
+    # A power cut is not a kill: the bytes of a file written and not flushed may read as
+    # zeros afterwards (tests/wine/power_cut.py gives the model). A silent upgrade over
+    # the user's files and a silent uninstall are traced whole, then killed at each cut
+    # chosen by what the run does there, each killed state made what the cut would leave
+    # (zeros, or cut back); then the next installer, the uninstaller the key names, and an
+    # installer that only finishes or undoes the run (the folder it is given refused).
+    # Each ends whole: a release byte for byte, or nothing of ours but the list of the
+    # user's files; the user's files byte for byte; the key and the shortcut naming files
+    # that are there; no mark left. At the cut itself, each file of ours is named by the
+    # key, the record or a mark, and what the key and the shortcut name is there.
+    dir=$default_dir
+    aside=.earlier-release
+    model=(python3 "$here/power_cut.py")
+    roots=("$dir" "$start_menu")
+    other_dir="$user_dir/다른 프로그램"
+    mkdir -p "$other_dir"
+    echo "another program's library" >"$other_dir/Qt6Core.dll"
+    other_state=$(files_state "$other_dir")
+    # save_state NAME, restore_state NAME: the folder, the shortcut and the key, kept
+    # aside as they are, and put back.
+    save_state() {
+        local to=$scratch/states/$1
+        rm -rf "$to"
+        mkdir -p "$to"
+        [[ ! -e $dir ]] || cp -a "$dir" "$to/dir"
+        [[ ! -e $start_menu/$shortcut ]] || cp -a "$start_menu/$shortcut" "$to/"
+        # No key, nothing exported.
+        wine reg export "$key" "$(unix_path_in_wine "$to/key.reg")" /y </dev/null >/dev/null 2>&1 || rm -f "$to/key.reg"
+    }
+    restore_state() {
+        local from=$scratch/states/$1
+        rm -rf "$dir"
+        rm -f "$start_menu/$shortcut"
+        mkdir -p "$(dirname "$dir")" "$start_menu"
+        [[ ! -e $from/dir ]] || cp -a "$from/dir" "$dir"
+        [[ ! -e $from/$shortcut ]] || cp -a "$from/$shortcut" "$start_menu/"
+        wine reg delete "$key" /f </dev/null >/dev/null 2>&1 || true
+        [[ ! -f $from/key.reg ]] || wine reg import "$(unix_path_in_wine "$from/key.reg")" </dev/null >/dev/null 2>&1 ||
+            fail "the key could not be put back"
+    }
+    run_scenario() {
+        case $1 in
+        upgrade) run_setup "$setup" ;;
+        uninstall)
+            cp "$dir/uninstall.exe" "$scratch/uninstall-cut.exe"
+            run_cmd "$scratch/uninstall-cut.exe" "/S _?=$(in_wine "$dir")"
+            ;;
+        esac
+    }
+    # A program of ours, whole: a Windows program's first bytes.
+    program_whole() { [[ $(head -c 2 "$1" 2>/dev/null | tr -d '\0') == MZ ]]; }
+    # named_at_cut WHAT: what the key and the shortcut name is there, the uninstaller
+    # whole (the program is, once the run is finished or undone), and each file of ours
+    # in the folder is named by the key (the installation's values, or those of a run
+    # under way there), the record or a mark.
+    named_at_cut() {
+        local location named=0 file
+        # Each mark in place is whole: written aside and flushed before it was renamed.
+        for file in "$dir/$aside"/{earlier,new,remove}.files; do
+            [[ ! -e $file || $(iconv -f UTF-16LE -t UTF-8 "$file" 2>/dev/null | tr -d '\r' | tail -1) == "; end" ]] ||
+                [[ ${2:-} == torn && $file == */new.files ]] || fail "$1: its mark $(basename "$file") is not whole"
+        done
+        location=$(registry_value InstallLocation)
+        if [[ -n $location ]]; then
+            location=$(from_wine "$location")
+            [[ -f $location/playstore_recovery.exe ]] || fail "$1: the key names a program that is not there"
+            program_whole "$location/uninstall.exe" || fail "$1: the key names an uninstaller that is not there whole"
+            [[ $location -ef $dir ]] && named=1
+        fi
+        [[ ! -e $start_menu/$shortcut ]] || shortcuts_point_at "$dir" "$1"
+        # A run under way there, which the next run finishes or undoes, names them too.
+        [[ $(registry_value RunUnderWay) == "$(in_wine "$dir")" ]] && named=1
+        [[ -f $dir/$record || -f $dir/$aside/earlier.files || -f $dir/$aside/remove.files ]] && named=1
+        for file in playstore_recovery.exe uninstall.exe "$record"; do
+            [[ ! -e $dir/$file ]] || ((named)) || fail "$1: $file is there, and nothing names it"
+        done
+        if [[ -e $dir/$kept_list && ! -e $dir/$aside ]] && ((!named)); then
+            only_user_files "$dir" "$1" kept
+        fi
+    }
+    # whole_after WHAT KIND STATUS: the end of the next run of KIND (installer, uninstaller,
+    # recovering), which exited with STATUS.
+    whole_after() {
+        local what=$1 kind=$2 status=$3
+        case $kind in
+        recovering) ((status == 2)) || fail "$what: exited with $status, not 2" ;;
+        *) ((status == 0)) || fail "$what: exited with $status" ;;
+        esac
+        [[ ! -e $dir/$aside ]] || fail "$what: $aside is left:"$'\n'"$(cd "$dir/$aside" && find . | head)"
+        [[ $(files_state "$other_dir") == "$other_state" ]] || fail "$what: the refused folder changed"
+        if [[ $kind == installer || ($kind == recovering && -n $(registry_value InstallLocation)) ]]; then
+            check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}" >/dev/null
+            shortcuts_point_at "$dir" "$what"
+        else
+            nothing_listed "$what"
+            only_user_files "$dir" "$what" $([[ -e $dir/$kept_list ]] && echo kept)
+        fi
+    }
+
+    run_setup "$setup" || fail "installing first exited with $?"
+    put_user_files "$dir"
+    save_state installed
+    # A file that cannot be written through (the disk fails each flush of Qt6Core.dll) is
+    # one that could not be written: the upgrade is undone, exit 2, and nothing changed.
+    before=$(state "$dir")
+    run_under=(strace -f -qq -o /dev/null -P "$dir/Qt6Core.dll" -e inject=fsync,fdatasync:error=EIO)
+    status=0
+    run_setup "$setup" || status=$?
+    run_under=()
+    ((status == 2)) || fail "an upgrade that could not write Qt6Core.dll through exited with $status, not 2"
+    [[ $(state "$dir") == "$before" && ! -e $dir/$aside ]] ||
+        fail "an upgrade that could not write Qt6Core.dll through changed the installation"
+    echo "an upgrade that could not write a file through to the disk: exit status 2, nothing changed"
+    # The values under the key that name a run under way are written through before its
+    # first change, so that no cut leaves a change that nothing names. Wine keeps the
+    # registry in its server's memory (RegFlushKey does nothing there, and a kill loses
+    # nothing), so the order is what its trace of the registry and the files gives.
+    for scenario in upgrade uninstall; do
+        restore_state installed
+        run_errors=$scratch/order.log run_under=(env WINEDEBUG=trace+reg,trace+file)
+        run_scenario $scenario || fail "the $scenario traced by Wine exited with $?"
+        run_errors= run_under=()
+        python3 - "$scratch/order.log" <<'PYTHON' || fail "the $scenario did not write the key through before its first change:"$'\n'"$(grep -aE 'RunMadeFolder|NtFlushKey|earlier-release' "$scratch/order.log" | head -5)"
+import sys
+lines = open(sys.argv[1], encoding="utf-8", errors="replace").read().splitlines()
+marked = next(i for i, line in enumerate(lines) if "NtSetValueKey" in line and "RunMadeFolder" in line)
+changed = next(i for i, line in enumerate(lines[marked:], marked) if "earlier-release" in line)
+sys.exit(not any("NtFlushKey" in line for line in lines[marked:changed]))
+PYTHON
+    done
+    echo "an upgrade and an uninstall write the key's mark of the run through before their first change"
+    server=$(wine_processes wineserver)
+    [[ $server =~ ^[0-9]+$ ]] || fail "no one Wine server to trace: '$server'"
+    for scenario in upgrade uninstall; do
+        restore_state installed
+        client_log=$scratch/$scenario.client server_log=$scratch/$scenario.server
+        strace -ttt -p "$server" -e trace=rename,renameat,renameat2,unlink,unlinkat \
+            -o "$server_log" 2>"$scratch/tracer.err" &
+        tracer=$!
+        for _ in $(seq 50); do grep -qs attached "$scratch/tracer.err" && break; sleep 0.1; done
+        grep -qs attached "$scratch/tracer.err" || fail "strace could not trace the Wine server"
+        run_under=(strace -f -qq -ttt -y -s 0 -e trace=%file,%desc -e signal=none -o "$client_log")
+        run_scenario $scenario || fail "the traced $scenario exited with $?"
+        run_under=()
+        kill -INT "$tracer"
+        wait "$tracer" || true
+        save_state "$scenario-ended"
+        # The cuts: a path, and the call on it at which the run is cut, the first one after
+        # the first call on the path after it, if any; "ended", after the whole run.
+        if [[ $scenario == upgrade ]]; then
+            cuts=("$dir/$aside/LICENSE.txt" # the earlier release listed, its files not yet aside
+                "$dir/LICENSE.txt after $dir/$aside/new.files" # aside, the new ones listed
+                "$dir/platforms/qwindows.dll after $dir/$aside/new.files" # half written
+                "$dir/$aside/uninstall.new" # all written, not the uninstaller
+                "$dir/uninstall.exe after renamed:$dir/$aside/uninstall.new" # the uninstaller replaced
+                "$start_menu/$shortcut after $dir/$aside/remove.files" # past the point of no return
+                ended)
+        else
+            cuts=("$dir/$aside/LICENSE.txt" # listed, not yet aside
+                "$dir/$aside/remove.files" # all aside, the program and uninstaller copied
+                "$dir/playstore_recovery.exe after $dir/$aside/remove.files" # removed, but the names
+                "$dir/$kept_list" # the names gone, the user's files not yet listed
+                ended)
+        fi
+        for cut in "${cuts[@]}"; do
+            path=${cut%% after *} after=
+            [[ $cut == *" after "* ]] && after=${cut#* after }
+            windows_path=${path/#$WINEPREFIX\/drive_c/$WINEPREFIX/dosdevices/c:}
+            if [[ $cut == ended ]]; then
+                restore_state "$scenario-ended"
+                at="the end"
+            else
+                read -r call k < <("${model[@]}" touch "$client_log" "$server_log" "$WINEPREFIX" "$path" $after) || fail "no cut at $cut"
+                restore_state installed
+                run_under=(strace -f -qq -o "$scratch/cut.log" -P "$path" -P "$windows_path"
+                    -e trace=$call -e inject=$call:signal=KILL:when=$k)
+                run_scenario $scenario || true
+                run_under=()
+                made=$(grep -cE "^[0-9]+ +$call\\(" "$scratch/cut.log" || true)
+                ((made == k)) || fail "$scenario cut at $call $k on $path: the run made $made of them"$'\n'"$(tail -3 "$scratch/cut.log")"
+                at="$call $k on ${path#"$WINEPREFIX"/drive_c/}"
+            fi
+            save_state killed
+            variants=(zeros cut-back)
+            # Half written, as an earlier release left it: it wrote new.files in place and
+            # flushed it only before its commit.
+            [[ $cut == */qwindows.dll* ]] && variants+=(torn)
+            for variant in "${variants[@]}"; do
+                restore_state killed
+                what="$scenario cut at $at, its unflushed bytes $variant"
+                [[ $variant == torn ]] && what="$scenario cut at $at, its unflushed bytes zeros and new.files too"
+                if [[ $cut == ended ]]; then
+                    "${model[@]}" apply "$client_log" "$server_log" "$path" - 0 $variant "$WINEPREFIX" "${roots[@]}" >"$scratch/cut.txt" 2>&1 || true
+                else
+                    "${model[@]}" apply "$client_log" "$server_log" "$path" "$call" "$k" ${variant/torn/zeros} "$WINEPREFIX" "${roots[@]}" >"$scratch/cut.txt" 2>&1 ||
+                        fail "$what: the model failed:"$'\n'"$(cat "$scratch/cut.txt")"
+                fi
+                if [[ $variant == torn ]]; then
+                    [[ -s $dir/$aside/new.files ]] || fail "$what: no new.files"
+                    truncate -s 0 "$dir/$aside/new.files.torn"
+                    truncate -s "$(stat -c %s "$dir/$aside/new.files")" "$dir/$aside/new.files.torn"
+                    mv "$dir/$aside/new.files.torn" "$dir/$aside/new.files"
+                fi
+                echo "$what ($(wc -l <"$scratch/cut.txt") files of ours cut):"
+                named_at_cut "$what" $variant
+                save_state cut
+                kinds=(installer)
+                [[ $variant != cut-back ]] && kinds+=(uninstaller recovering)
+                for kind in "${kinds[@]}"; do
+                    restore_state cut
+                    status=0
+                    case $kind in
+                    installer) run_setup "$setup" || status=$? ;;
+                    uninstaller)
+                        location=$(registry_value InstallLocation)
+                        [[ -n $location ]] || continue
+                        uninstall_status "$(from_wine "$location")" || status=$?
+                        ;;
+                    recovering) run_setup "$setup" "/D=$(in_wine "$other_dir")" || status=$? ;;
+                    esac
+                    whole_after "$what, then the $kind" $kind $status
+                done
+                echo "  whole after the next ${kinds[*]}"
+            done
+        done
+    done
+    exit 0
+fi
 
 if [[ $mode == stopped ]]; then
     dir=$default_dir
@@ -786,9 +1061,9 @@ sys.stdout.buffer.write(text.encode("latin-1"))' "$scratch/flushed.log")
     while IFS= read -r file; do
         [[ $flushed == *"<$dir/$file>"* ]] || fail "the upgrade did not write $file through to the disk"
     done < <(file_names "$scratch/out/zip"; echo uninstall.exe; echo "$record")
-    # And the marks that a next run relies on: the list of the earlier release's files,
-    # written aside first, and the list of the new ones.
-    for mark in earlier.files.new new.files; do
+    # And the marks that a next run relies on, each written aside and flushed before it is
+    # put in place: the list of the earlier release's files and the list of the new ones.
+    for mark in earlier.files.new new.files.new; do
         [[ $flushed == *"<$dir/.earlier-release/$mark>"* ]] ||
             fail "the upgrade did not write its mark $mark through to the disk:"$'\n'"$(grep -o '<[^>]*earlier-release[^>]*>' <<<"$flushed" | sort -u)"
     done

@@ -73,6 +73,12 @@ add_test(NAME windows_installer_stopped
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh stopped ${CMAKE_BINARY_DIR}
                  ${PROJECT_VERSION} $<TARGET_FILE:fake_adb>)
 set_tests_properties(windows_installer_stopped PROPERTIES TIMEOUT 1500)
+# Whole after a power cut at each step of an upgrade and an uninstall: what a next run
+# relies on was written through to the disk before the step that needs it.
+add_test(NAME windows_installer_power_cut
+         COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/check_installer.sh power-cut ${CMAKE_BINARY_DIR}
+                 ${PROJECT_VERSION} $<TARGET_FILE:fake_adb>)
+set_tests_properties(windows_installer_power_cut PROPERTIES TIMEOUT 1500)
 # As a plain user, for whom a read-only file is not one to write to; in the temporary
 # folder that TMPDIR names.
 add_test(NAME windows_installer_read_only

@@ -22,6 +22,10 @@
 ; the point of no return: ${EARLIER_LIST} renamed to ${REMOVE_LIST}, after which what is
 ; aside is only to be removed, by this run or, stopped, by the next.
 
+!define FILE_ATTRIBUTE_READONLY 1
+!ifndef HKEY_CURRENT_USER
+    !define HKEY_CURRENT_USER 0x80000001
+!endif
 !define EARLIER_LIST "${ASIDE}\earlier.files"
 ; The new uninstaller, written here and then moved over the old one in one step.
 !define NEW_UNINSTALLER "${ASIDE}\uninstall.new"
@@ -346,39 +350,92 @@ Var lists_checked  ; how many lists TrustedList has begun to check
         Pop $1
     FunctionEnd
 
-    ; Writes the file at the path on the stack through to the disk, where it can be opened.
+    ; Writes the file at the path on the stack through to the disk. Pushes 1 when it is
+    ; there, else 0: it could not be opened for it (another program holds it without
+    ; sharing its writing) or the disk failed. Written and not flushed, a file may read as
+    ; zeros after a power cut, its length kept, while renames and deletions made before
+    ; the cut stand; so each file a next run relies on is flushed before the step that
+    ; makes it needed.
     Function ${un}FlushFile
         Exch $0
         Push $1
-        System::Call 'kernel32::CreateFileW(w r0, i ${GENERIC_WRITE}, i ${FILE_SHARE_ALL}, p 0, i ${OPEN_EXISTING}, i 0, p 0) p .r1'
-        ${If} $1 P<> -1
-            System::Call 'kernel32::FlushFileBuffers(p r1)'
-            System::Call 'kernel32::CloseHandle(p r1)'
+        Push $2
+        Push $3
+        ; A read-only file (the copy aside of one) is opened for it with that attribute
+        ; taken off for the moment.
+        System::Call 'kernel32::GetFileAttributesW(w r0) i .r2'
+        IntOp $3 $2 & ${FILE_ATTRIBUTE_READONLY}
+        ${IfThen} $2 = -1 ${|} StrCpy $3 0 ${|}
+        ${If} $3 <> 0
+            IntOp $3 $2 ^ ${FILE_ATTRIBUTE_READONLY}
+            System::Call 'kernel32::SetFileAttributesW(w r0, i r3)'
         ${EndIf}
+        System::Call 'kernel32::CreateFileW(w r0, i ${GENERIC_WRITE}, i ${FILE_SHARE_ALL}, p 0, i ${OPEN_EXISTING}, i 0, p 0) p .r1'
+        ${If} $3 <> 0
+            System::Call 'kernel32::SetFileAttributesW(w r0, i r2)'
+        ${EndIf}
+        ${If} $1 P<> -1
+            System::Call 'kernel32::FlushFileBuffers(p r1) i .r0'
+            System::Call 'kernel32::CloseHandle(p r1)'
+            ${IfThen} $0 <> 0 ${|} StrCpy $0 1 ${|}
+        ${Else}
+            StrCpy $0 0
+        ${EndIf}
+        Pop $3
+        Pop $2
+        Pop $1
+        Exch $0
+    FunctionEnd
+
+    ; The values under the key written through to the disk, as FlushFile does a file's.
+    Function ${un}FlushKey
+        System::Call 'advapi32::RegFlushKey(p ${HKEY_CURRENT_USER})'
+    FunctionEnd
+
+!if "${un}" == ""
+    ; FlushFile for a file that the install wrote, before its point of no return: one that
+    ; cannot be written through is one that could not be written, with NSIS's box for it
+    ; ([다시 시도], [취소]). Sets the error flag where it is not written through.
+    Function FlushWrittenFile
+        Exch $0
+        Push $1
+        ${Do}
+            Push $0
+            Call FlushFile
+            Pop $1
+            ${IfThen} $1 = 1 ${|} ${Break} ${|}
+            ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONSTOP "$(^FileError_NoIgnore)" /SD IDCANCEL IDRETRY`
+                ${Break}
+            ${EndIf}
+        ${Loop}
+        ClearErrors
+        ${IfThen} $1 <> 1 ${|} SetErrors ${|}
         Pop $1
         Pop $0
     FunctionEnd
 
-!if "${un}" == ""
     ; In FlushWritten.
     Function FlushListed
-        Push "$INSTDIR\$list_item"
-        Call FlushFile
+        ${If} $list_failed == ""
+            Push "$INSTDIR\$list_item"
+            Call FlushWrittenFile
+            ${IfThen} ${Errors} ${|} StrCpy $list_failed "$INSTDIR\$list_item" ${|}
+        ${EndIf}
     FunctionEnd
 
     ; Before the point of no return: every file that the run wrote, the record among them,
-    ; and the list of them on the disk, so that after a power cut a committed run is whole.
-    ; (SetAside wrote ${EARLIER_LIST} through before it put it in place.)
+    ; on the disk, so that after a power cut a committed run is whole. (${NEW_LIST} and
+    ; ${EARLIER_LIST} were written through before they were put in place.) Sets the error
+    ; flag where one is not.
     Function FlushWritten
         Push $0
-        ${If} ${FileExists} "$INSTDIR\${NEW_LIST}"
-            Push "$INSTDIR\${NEW_LIST}"
-            GetFunctionAddress $0 FlushListed
-            Push $0
-            Call ForEachListed
-            Push "$INSTDIR\${NEW_LIST}"
-            Call FlushFile
-        ${EndIf}
+        StrCpy $list_failed ""
+        Push "$INSTDIR\${NEW_LIST}"
+        GetFunctionAddress $0 FlushListed
+        Push $0
+        Call ForEachListed
+        ClearErrors
+        ${IfThen} $list_failed != "" ${|} SetErrors ${|}
         Pop $0
     FunctionEnd
 !endif
@@ -615,7 +672,15 @@ Var lists_checked  ; how many lists TrustedList has begun to check
             ClearErrors
             ${If} $list_item == "uninstall.exe"
             ${OrIf} $list_item == "${PROGRAM_EXE}"
+                ; On the disk before anything of the earlier release is replaced: a run
+                ; undone after a power cut puts this copy back.
                 System::Call 'kernel32::CopyFileW(w "$INSTDIR\$list_item", w "$INSTDIR\${ASIDE}\$list_item", i 0) i .r0'
+                ${If} $0 <> 0
+                    Push "$INSTDIR\${ASIDE}\$list_item"
+                    Call ${un}FlushFile
+                    Pop $0
+                ${EndIf}
+                ClearErrors
                 ${IfThen} $0 = 0 ${|} SetErrors ${|}
             ${Else}
                 Rename "$INSTDIR\$list_item" "$INSTDIR\${ASIDE}\$list_item"
@@ -762,6 +827,8 @@ Var lists_checked  ; how many lists TrustedList has begun to check
                 FileClose $list_handle
                 Push "$INSTDIR\${EARLIER_LIST}.new"
                 Call ${un}FlushFile
+                Pop $0
+                ${IfThen} $0 <> 1 ${|} StrCpy $list_failed "$INSTDIR\${EARLIER_LIST}" ${|}
                 ${If} $list_failed == ""
                     ClearErrors
                     Rename "$INSTDIR\${EARLIER_LIST}.new" "$INSTDIR\${EARLIER_LIST}"
@@ -870,6 +937,29 @@ Var lists_checked  ; how many lists TrustedList has begun to check
         Rename "$INSTDIR\${EARLIER_LIST}" "$INSTDIR\${REMOVE_LIST}"
     FunctionEnd
 
+    ; In Recover, for a run to be undone: ${NEW_LIST}, checked into $PLUGINSDIR\checked.
+    ; One that is not whole was written by an earlier release, which wrote it in place and
+    ; flushed it only before its commit, and then cut by a power failure: what the stopped
+    ; run wrote is then taken to be this package's files, those of them that the earlier
+    ; release had being new only while its own are aside (DeleteWritten).
+    Function ${un}CheckNewList
+        Push $0
+        Delete "$PLUGINSDIR\checked\${NEW_LIST}"
+        ${If} ${FileExists} "$INSTDIR\${NEW_LIST}"
+            Push "$INSTDIR\${NEW_LIST}"
+            Push "$PLUGINSDIR\checked\${NEW_LIST}"
+            Call ${un}TrustedList
+            Pop $0
+            ${If} $0 = 0
+                FileOpen $0 "$PLUGINSDIR\checked\${NEW_LIST}" w
+                !insertmacro WRITE_PACKAGE_LIST $0
+                !insertmacro END_LIST $0
+                FileClose $0
+            ${EndIf}
+        ${EndIf}
+        Pop $0
+    FunctionEnd
+
     ; A run stopped midway in $INSTDIR (power cut, Task Manager), before anything else:
     ; finished when it had become whole, undone when not. Quits as not whole when a file
     ; cannot be put back.
@@ -881,9 +971,18 @@ Var lists_checked  ; how many lists TrustedList has begun to check
             InitPluginsDir
             !insertmacro TRUSTED_MARK "${REMOVE_LIST}"
             !insertmacro TRUSTED_MARK "${EARLIER_LIST}"
-            !insertmacro TRUSTED_MARK "${NEW_LIST}"
+            ${If} ${FileExists} "$PLUGINSDIR\checked\${EARLIER_LIST}"
+                Call ${un}CheckNewList
+            ${Else}
+                !insertmacro TRUSTED_MARK "${NEW_LIST}"
+            ${EndIf}
             StrCpy $checked_marks "$PLUGINSDIR\checked"
             ${If} ${FileExists} "$checked_marks\${REMOVE_LIST}"
+                ; Where the key names this run, it says so before the mark that does goes.
+                ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "${RUN_FOLDER}"
+                ${If} $0 == $INSTDIR
+                    Call ${un}MarkRunPastNoReturn
+                ${EndIf}
                 Call ${un}FinishAside
                 StrCpy $recovered finished
             ${ElseIf} ${FileExists} "$checked_marks\${EARLIER_LIST}"
@@ -968,6 +1067,9 @@ Var lists_checked  ; how many lists TrustedList has begun to check
             Pop $0
         ${EndIf}
         WriteRegStr HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}" "$made_top"
+        ; On the disk before the run's first change, so that no power cut leaves a change
+        ; that nothing names.
+        Call ${un}FlushKey
     FunctionEnd
 
     ; Pushes 1 when the folder below the top of the stack may be the topmost one that a run
@@ -1034,9 +1136,11 @@ Var lists_checked  ; how many lists TrustedList has begun to check
         Pop $0
     FunctionEnd
 
-    ; The point of no return is past: the run is to be finished, not undone.
+    ; The point of no return is past: the run is to be finished, not undone. On the disk
+    ; before anything that the run replaces goes, as ${REMOVE_LIST} is.
     Function ${un}MarkRunPastNoReturn
         WriteRegStr HKCU "${UNINSTALL_KEY}" "${RUN_COMMITTED}" 1
+        Call ${un}FlushKey
     FunctionEnd
 
     Function ${un}ForgetRun
@@ -1049,9 +1153,11 @@ Var lists_checked  ; how many lists TrustedList has begun to check
     FunctionEnd
 
     ; An uninstall's last step, once all else of ours is gone from $INSTDIR: the
-    ; shortcuts and the key where the key names this folder (else only the mark of the
-    ; run), then what they named. Sets $made_top to the folder the key named as made for
-    ; it, or "".
+    ; shortcuts and the key's values that name the installation, where the key names this
+    ; folder; then the files they named; then the mark of the run, which names the folder
+    ; until its last file of ours is gone. Each step is on the disk before the next, so
+    ; that no power cut leaves a file of ours that nothing names, or a name of a file that
+    ; is gone. Sets $made_top to the folder the key named as made for it, or "".
     Function ${un}RemoveNames
         Push $0
         ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
@@ -1069,14 +1175,52 @@ Var lists_checked  ; how many lists TrustedList has begun to check
             Call ${un}ReadMadeFolder
             Delete "$SMPROGRAMS\${SHORTCUT}"
             Delete "$DESKTOP\${SHORTCUT}"
+            DeleteRegValue HKCU "${UNINSTALL_KEY}" "DisplayName"
+            DeleteRegValue HKCU "${UNINSTALL_KEY}" "DisplayVersion"
+            DeleteRegValue HKCU "${UNINSTALL_KEY}" "Publisher"
+            DeleteRegValue HKCU "${UNINSTALL_KEY}" "DisplayIcon"
+            DeleteRegValue HKCU "${UNINSTALL_KEY}" "InstallLocation"
+            DeleteRegValue HKCU "${UNINSTALL_KEY}" "UninstallString"
+            DeleteRegValue HKCU "${UNINSTALL_KEY}" "QuietUninstallString"
+            DeleteRegValue HKCU "${UNINSTALL_KEY}" "NoModify"
+            DeleteRegValue HKCU "${UNINSTALL_KEY}" "NoRepair"
+            DeleteRegValue HKCU "${UNINSTALL_KEY}" "EstimatedSize"
+            DeleteRegValue HKCU "${UNINSTALL_KEY}" "${MADE_FOLDER}"
+            Call ${un}FlushKey
+        ${EndIf}
+        Delete "$INSTDIR\${PROGRAM_EXE}"
+!if "${un}" == "un."
+        ${If} $EXEPATH == "$INSTDIR\uninstall.exe"
+            Call un.MoveOwnImageOut
+        ${Else}
+            Delete "$INSTDIR\uninstall.exe"
+        ${EndIf}
+!else
+        Delete "$INSTDIR\uninstall.exe"
+!endif
+        ${If} $0 = 1
             DeleteRegKey HKCU "${UNINSTALL_KEY}"
         ${Else}
             Call ${un}ForgetRun
         ${EndIf}
-        ${If} $EXEPATH != "$INSTDIR\uninstall.exe"
-            Delete "$INSTDIR\uninstall.exe"
-        ${EndIf}
-        Delete "$INSTDIR\${PROGRAM_EXE}"
+        Pop $0
+    FunctionEnd
+
+    ; A shortcut to the program at the path on the stack, written through to the disk. Its
+    ; working folder, the output folder as it is made, is the program's; the output
+    ; folder, also the process's working one, is then as it was.
+    Function ${un}MakeShortcut
+        Exch $0
+        Push $1
+        StrCpy $1 $OUTDIR
+        SetOutPath $INSTDIR
+        CreateShortcut $0 "$INSTDIR\${PROGRAM_EXE}"
+        ${IfThen} $1 == "" ${|} StrCpy $1 $TEMP ${|}
+        SetOutPath $1
+        Push $0
+        Call ${un}FlushFile
+        Pop $0
+        Pop $1
         Pop $0
     FunctionEnd
 
@@ -1139,6 +1283,9 @@ Var lists_checked  ; how many lists TrustedList has begun to check
             FileWriteUTF16LE $0 "; ${PROGRAM_NAME}: 제거한 뒤 남은 사용자의 파일$\r$\n$left"
             !insertmacro END_LIST $0
             FileClose $0
+            Push "$INSTDIR\${KEPT_LIST}"
+            Call ${un}FlushFile
+            Pop $0
         ${EndIf}
         Pop $0
     FunctionEnd
@@ -1171,8 +1318,10 @@ Var lists_checked  ; how many lists TrustedList has begun to check
         Call ${un}MadeFor
         Pop $1
         ${IfThen} $1 = 0 ${|} StrCpy $0 0 ${|}
+        ; Past its point of no return, an uninstall removes them.
         ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "${RUN_COMMITTED}"
         ${If} $1 == 1
+        ${AndIf} $2 == install
             ${IfNot} ${FileExists} "$INSTDIR\${PROGRAM_EXE}"
             ${OrIfNot} ${FileExists} "$INSTDIR\uninstall.exe"
                 StrCpy $0 0
@@ -1227,10 +1376,14 @@ Var lists_checked  ; how many lists TrustedList has begun to check
                 !insertmacro WRITE_KEY_FOLDER
                 ReadRegStr $made_top HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}"
                 !insertmacro WRITE_MADE_FOLDER
-                CreateShortcut "$SMPROGRAMS\${SHORTCUT}" "$INSTDIR\${PROGRAM_EXE}"
+                Push "$SMPROGRAMS\${SHORTCUT}"
+                Call ${un}MakeShortcut
                 ${If} ${FileExists} "$DESKTOP\${SHORTCUT}"
-                    CreateShortcut "$DESKTOP\${SHORTCUT}" "$INSTDIR\${PROGRAM_EXE}"
+                    Push "$DESKTOP\${SHORTCUT}"
+                    Call ${un}MakeShortcut
                 ${EndIf}
+                ; The key names the installation here before the earlier one goes.
+                Call ${un}FlushKey
                 ReadRegStr $earlier_folder HKCU "${UNINSTALL_KEY}" "${RUN_EARLIER}"
                 ${If} $earlier_folder != ""
                     Push $earlier_folder

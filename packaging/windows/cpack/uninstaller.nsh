@@ -88,7 +88,6 @@ Section "Uninstall"
     Call un.RemoveEmptiedFolders
     Call un.FinishAside
     Call un.RemoveNames
-    Call un.MoveOwnImageOut
     Call un.KeepLeft
     Call un.RemoveMadeFolders
     ${If} $left != ""
