@@ -30,7 +30,10 @@ host_begin() {
         return
     fi
     export HOME=$scratch/home WINEPREFIX=$scratch/prefix WINEARCH=win64 WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer
+    # No Mono or Gecko installer; and no winemenubuilder, Wine's own, which it starts for
+    # each shortcut saved and which works in the shortcut's working folder for a moment: an
+    # uninstall just after a shortcut into its folder was made could not remove the folder.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     # Wine needs a UTF-8 locale to load programs from folders named in Korean.
     [[ $(locale charmap 2>/dev/null) == UTF-8 ]] || export LC_ALL=C.UTF-8
     mkdir -p "$HOME" "$WINEPREFIX" "$scratch/screen"
@@ -85,6 +88,23 @@ windows_run() { "${windows_runner[@]}" "$@"; }
 windows_cmd() {
     cp "$1" "$downloads_dir/"
     windows_run cmd /c "$(windows_path "$downloads_dir")\\$(basename "$1") $2" </dev/null >/dev/null 2>&1
+}
+
+# uninstaller_copy_running: whether a copy of the uninstaller still runs. Run as users run
+# it, the uninstaller copies itself into the temporary files (~nsu….tmp) and runs from
+# there, and that copy holds the one-run mutex until it ends, a moment after its folder
+# is gone: a run started before then refuses as one while another is under way.
+uninstaller_copy_running() {
+    if [[ $host == windows ]]; then
+        powershell -NoProfile -Command \
+            "if (Get-Process | Where-Object { \$_.Path -like '*\\~nsu*' }) { exit 0 } else { exit 1 }"
+    else
+        local pid
+        for pid in $(pgrep -f '~nsu'); do
+            grep -qzxF "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null && return 0
+        done
+        return 1
+    fi
 }
 
 # windows_reg ARGUMENT...: Windows' reg command.

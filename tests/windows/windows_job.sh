@@ -153,8 +153,11 @@ uninstalled() {
     shift
     windows_run "$dir/uninstall.exe" /S </dev/null >/dev/null 2>&1 ||
         fail "the uninstaller exited with $?"
-    # It runs on from a copy of itself, and removes its own image last.
+    # It runs on from a copy of itself, and removes its own image last; the next run waits
+    # for that copy to end.
     for _ in $(seq 120); do [[ -e $dir/uninstall.exe ]] || break; sleep 0.5; done
+    for _ in $(seq 120); do uninstaller_copy_running || break; sleep 0.5; done
+    ! uninstaller_copy_running || fail "the uninstaller's copy of itself was still running after a minute"
     if (($#)); then
         [[ $(file_names "$dir") == "$(printf '%s\n' "$@" playstore-recovery.kept | LC_ALL=C sort)" ]] ||
             fail "the uninstall left more than the user's files:"$'\n'"$(file_names "$dir")"

@@ -674,7 +674,7 @@ if [[ $mode == power-cut ]]; then
         local location named=0 file
         # Each mark in place is whole: written aside and flushed before it was renamed.
         for file in "$dir/$aside"/{earlier,new,remove}.files; do
-            [[ ! -e $file || $(iconv -f UTF-16LE -t UTF-8 "$file" 2>/dev/null | tr -d '\r' | tail -1) == "; end" ]] ||
+            [[ ! -e $file || $(iconv -f UTF-16LE -t UTF-8 "$file" 2>/dev/null | tr -d '\r\0' | tail -1) == "; end" ]] ||
                 [[ ${2:-} == torn && $file == */new.files ]] || fail "$1: its mark $(basename "$file") is not whole"
         done
         location=$(registry_value InstallLocation)

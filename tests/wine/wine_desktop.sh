@@ -12,7 +12,10 @@ wine_desktop_xvfb=
 start_wine_desktop() {
     local scratch=$1 log_pixels=${2:-96}
     export HOME=$scratch/home WINEPREFIX=$scratch/prefix WINEARCH=win64 WINEDEBUG=-all
-    export WINEDLLOVERRIDES="mscoree,mshtml=" # no Mono or Gecko installer
+    # No Mono or Gecko installer; and no winemenubuilder, Wine's own, which it starts for
+    # each shortcut saved and which works in the shortcut's working folder for a moment: an
+    # uninstall just after a shortcut into its folder was made could not remove the folder.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     # Wine needs a UTF-8 locale to load programs from folders named in Korean.
     [[ $(locale charmap 2>/dev/null) == UTF-8 ]] || export LC_ALL=C.UTF-8
     mkdir -p "$HOME" "$WINEPREFIX"
