@@ -802,8 +802,11 @@ PYTHON
             # Half written, as an earlier release left it: it wrote new.files in place and
             # flushed it only before its commit.
             [[ $cut == */qwindows.dll* ]] && variants+=(torn)
+            in_place=1 # the state just saved is still there
             for variant in "${variants[@]}"; do
-                restore_state killed
+                # Nothing cut back where nothing was zeros: the same state again.
+                [[ $variant == cut-back && $zeros_cut == 0 ]] && continue
+                ((in_place)) || restore_state killed
                 what="$scenario cut at $at, its unflushed bytes $variant"
                 [[ $variant == torn ]] && what="$scenario cut at $at, its unflushed bytes zeros and new.files too"
                 if [[ $cut == ended ]]; then
@@ -818,13 +821,20 @@ PYTHON
                     truncate -s "$(stat -c %s "$dir/$aside/new.files")" "$dir/$aside/new.files.torn"
                     mv "$dir/$aside/new.files.torn" "$dir/$aside/new.files"
                 fi
-                echo "$what ($(wc -l <"$scratch/cut.txt") files of ours cut):"
+                cut_files=$(wc -l <"$scratch/cut.txt")
+                [[ $variant == zeros ]] && zeros_cut=$cut_files
+                echo "$what ($cut_files files of ours cut):"
                 named_at_cut "$what" $variant
-                save_state cut
+                # An installer that only finishes or undoes has something to do only where
+                # the key names a run under way.
                 kinds=(installer)
-                [[ $variant != cut-back ]] && kinds+=(uninstaller recovering)
+                [[ $variant != cut-back ]] && kinds+=(uninstaller)
+                [[ $variant != cut-back && -n $(registry_value RunUnderWay) ]] && kinds+=(recovering)
+                save_state cut
+                in_place=1
                 for kind in "${kinds[@]}"; do
-                    restore_state cut
+                    ((in_place)) || restore_state cut
+                    in_place=0
                     status=0
                     case $kind in
                     installer) run_setup "$setup" || status=$? ;;
