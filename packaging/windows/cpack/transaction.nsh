@@ -1207,20 +1207,18 @@ Var lists_checked  ; how many lists TrustedList has begun to check
     FunctionEnd
 
     ; A shortcut to the program at the path on the stack, written through to the disk. Its
-    ; working folder, the output folder as it is made, is the program's; the output
-    ; folder, also the process's working one, is then as it was.
+    ; working folder, the output folder as it is made, is the program's. The output folder,
+    ; also the process's working one, is then the temporary files: a folder in use as the
+    ; working one cannot be removed, and this run may yet remove the one it was (an
+    ; uninstaller that finishes an install elsewhere, then follows it).
     Function ${un}MakeShortcut
         Exch $0
-        Push $1
-        StrCpy $1 $OUTDIR
         SetOutPath $INSTDIR
         CreateShortcut $0 "$INSTDIR\${PROGRAM_EXE}"
-        ${IfThen} $1 == "" ${|} StrCpy $1 $TEMP ${|}
-        SetOutPath $1
+        SetOutPath $TEMP
         Push $0
         Call ${un}FlushFile
         Pop $0
-        Pop $1
         Pop $0
     FunctionEnd
 
