@@ -622,18 +622,22 @@ if [[ $mode == power-cut ]]; then
     # (zeros, or cut back); then the next installer, the uninstaller the key names, and an
     # installer that only finishes or undoes the run (the folder it is given refused).
     # Each ends whole: a release byte for byte, or nothing of ours but the list of the
-    # user's files; the user's files byte for byte; the key and the shortcut naming files
-    # that are there; no mark left. At the cut itself, each file of ours is named by the
-    # key, the record or a mark, and what the key and the shortcut name is there.
+    # user's files; the user's files byte for byte; the key and the shortcuts (the
+    # desktop's chosen at the first install) naming files that are there; no mark left. At
+    # the cut itself, each file of ours is named by the key, the record or a mark, and what
+    # the key and the shortcuts name is there.
     dir=$default_dir
     aside=.earlier-release
     model=(python3 "$here/power_cut.py")
-    roots=("$dir" "$start_menu")
+    # The desktop shortcut as the run's calls name it: Wine links the desktop to a folder
+    # of the home.
+    desktop_file=$(readlink -f "$(dirname "$desktop_shortcut")")/$shortcut
+    roots=("$dir" "$start_menu" "$(dirname "$desktop_file")")
     other_dir="$user_dir/다른 프로그램"
     mkdir -p "$other_dir"
     echo "another program's library" >"$other_dir/Qt6Core.dll"
     other_state=$(files_state "$other_dir")
-    # save_state NAME, restore_state NAME: the folder, the shortcut and the key, kept
+    # save_state NAME, restore_state NAME: the folder, the shortcuts and the key, kept
     # aside as they are, and put back.
     save_state() {
         local to=$scratch/states/$1
@@ -641,16 +645,18 @@ if [[ $mode == power-cut ]]; then
         mkdir -p "$to"
         [[ ! -e $dir ]] || cp -a "$dir" "$to/dir"
         [[ ! -e $start_menu/$shortcut ]] || cp -a "$start_menu/$shortcut" "$to/"
+        [[ ! -e $desktop_shortcut ]] || cp -a "$desktop_shortcut" "$to/desktop.lnk"
         # No key, nothing exported.
         wine reg export "$key" "$(unix_path_in_wine "$to/key.reg")" /y </dev/null >/dev/null 2>&1 || rm -f "$to/key.reg"
     }
     restore_state() {
         local from=$scratch/states/$1
         rm -rf "$dir"
-        rm -f "$start_menu/$shortcut"
+        rm -f "$start_menu/$shortcut" "$desktop_shortcut"
         mkdir -p "$(dirname "$dir")" "$start_menu"
         [[ ! -e $from/dir ]] || cp -a "$from/dir" "$dir"
         [[ ! -e $from/$shortcut ]] || cp -a "$from/$shortcut" "$start_menu/"
+        [[ ! -e $from/desktop.lnk ]] || cp -a "$from/desktop.lnk" "$desktop_shortcut"
         wine reg delete "$key" /f </dev/null >/dev/null 2>&1 || true
         [[ ! -f $from/key.reg ]] || wine reg import "$(unix_path_in_wine "$from/key.reg")" </dev/null >/dev/null 2>&1 ||
             fail "the key could not be put back"
@@ -666,17 +672,20 @@ if [[ $mode == power-cut ]]; then
     }
     # A program of ours, whole: a Windows program's first bytes.
     program_whole() { [[ $(head -c 2 "$1" 2>/dev/null | tr -d '\0') == MZ ]]; }
-    # named_at_cut WHAT: what the key and the shortcut name is there, the uninstaller
+    # named_at_cut WHAT: what the key and the shortcuts name is there, the uninstaller
     # whole (the program is, once the run is finished or undone), and each file of ours
     # in the folder is named by the key (the installation's values, or those of a run
-    # under way there), the record or a mark.
+    # under way there), the record or a mark. A shortcut cut short is there only while
+    # the run that writes it is under way.
     named_at_cut() {
-        local location named=0 file
+        local location named=0 file under_way=0 where link
         # Each mark in place is whole: written aside and flushed before it was renamed.
         for file in "$dir/$aside"/{earlier,new,remove}.files; do
             [[ ! -e $file || $(iconv -f UTF-16LE -t UTF-8 "$file" 2>/dev/null | tr -d '\r\0' | tail -1) == "; end" ]] ||
                 [[ ${2:-} == torn && $file == */new.files ]] || fail "$1: its mark $(basename "$file") is not whole"
         done
+        registry_value InstallLocation >/dev/null
+        local key_read=1
         location=$(registry_value InstallLocation)
         if [[ -n $location ]]; then
             location=$(from_wine "$location")
@@ -684,9 +693,21 @@ if [[ $mode == power-cut ]]; then
             program_whole "$location/uninstall.exe" || fail "$1: the key names an uninstaller that is not there whole"
             [[ $location -ef $dir ]] && named=1
         fi
-        [[ ! -e $start_menu/$shortcut ]] || shortcuts_point_at "$dir" "$1"
         # A run under way there, which the next run finishes or undoes, names them too.
-        [[ $(registry_value RunUnderWay) == "$(in_wine "$dir")" ]] && named=1
+        [[ $(registry_value RunUnderWay) == "$(in_wine "$dir")" ]] && named=1 under_way=1
+        for where in Start-menu desktop; do
+            link=$start_menu/$shortcut
+            [[ $where == desktop ]] && link=$desktop_shortcut
+            [[ -e $link ]] || continue
+            # A shell link begins with the length of its header, 0x4C.
+            if [[ $(head -c 4 "$link" | od -An -tx1 | tr -d ' ') != 4c000000 ]]; then
+                ((under_way)) || fail "$1: the $where shortcut is cut short, and no run is under way"
+            elif [[ $where == desktop ]]; then
+                shortcuts_point_at "$dir" "$1" desktop
+            else
+                shortcuts_point_at "$dir" "$1"
+            fi
+        done
         [[ -f $dir/$record || -f $dir/$aside/earlier.files || -f $dir/$aside/remove.files ]] && named=1
         for file in playstore_recovery.exe uninstall.exe "$record"; do
             [[ ! -e $dir/$file ]] || ((named)) || fail "$1: $file is there, and nothing names it"
@@ -695,10 +716,11 @@ if [[ $mode == power-cut ]]; then
             only_user_files "$dir" "$1" kept
         fi
     }
-    # whole_after WHAT KIND STATUS: the end of the next run of KIND (installer, uninstaller,
-    # recovering), which exited with STATUS.
+    # whole_after WHAT KIND STATUS [DESKTOP]: the end of the next run of KIND (installer,
+    # uninstaller, recovering), which exited with STATUS; with DESKTOP, the desktop
+    # shortcut was there before it, which an installer keeps.
     whole_after() {
-        local what=$1 kind=$2 status=$3
+        local what=$1 kind=$2 status=$3 desktop=${4:-}
         case $kind in
         recovering) ((status == 2)) || fail "$what: exited with $status, not 2" ;;
         *) ((status == 0)) || fail "$what: exited with $status" ;;
@@ -707,14 +729,14 @@ if [[ $mode == power-cut ]]; then
         [[ $(files_state "$other_dir") == "$other_state" ]] || fail "$what: the refused folder changed"
         if [[ $kind == installer || ($kind == recovering && -n $(registry_value InstallLocation)) ]]; then
             check_installed "$dir" "$scratch/out" "$version" "${user_files[@]}" >/dev/null
-            shortcuts_point_at "$dir" "$what"
+            shortcuts_point_at "$dir" "$what" $desktop
         else
             nothing_listed "$what"
             only_user_files "$dir" "$what" $([[ -e $dir/$kept_list ]] && echo kept)
         fi
     }
 
-    run_setup "$setup" || fail "installing first exited with $?"
+    run_setup "$setup" /DESKTOP || fail "installing first exited with $?"
     put_user_files "$dir"
     save_state installed
     # A file that cannot be written through (the disk fails each flush of Qt6Core.dll) is
@@ -771,6 +793,7 @@ PYTHON
                 "$dir/$aside/uninstall.new" # all written, not the uninstaller
                 "$dir/uninstall.exe after renamed:$dir/$aside/uninstall.new" # the uninstaller replaced
                 "$start_menu/$shortcut after $dir/$aside/remove.files" # past the point of no return
+                "$desktop_file after $desktop_file" # the desktop shortcut half made
                 ended)
         else
             cuts=("$dir/$aside/LICENSE.txt" # listed, not yet aside
@@ -787,7 +810,7 @@ PYTHON
                 restore_state "$scenario-ended"
                 at="the end"
             else
-                read -r call k < <("${model[@]}" touch "$client_log" "$server_log" "$WINEPREFIX" "$path" $after) || fail "no cut at $cut"
+                read -r call k < <("${model[@]}" touch "$client_log" "$server_log" "$WINEPREFIX" "$path" ${after:+"$after"}) || fail "no cut at $cut"
                 restore_state installed
                 run_under=(strace -f -qq -o "$scratch/cut.log" -P "$path" -P "$windows_path"
                     -e trace=$call -e inject=$call:signal=KILL:when=$k)
@@ -795,7 +818,8 @@ PYTHON
                 run_under=()
                 made=$(grep -cE "^[0-9]+ +$call\\(" "$scratch/cut.log" || true)
                 ((made == k)) || fail "$scenario cut at $call $k on $path: the run made $made of them"$'\n'"$(tail -3 "$scratch/cut.log")"
-                at="$call $k on ${path#"$WINEPREFIX"/drive_c/}"
+                at=${path#"$WINEPREFIX"/drive_c/}
+                at="$call $k on ${at#"$scratch"/}"
             fi
             save_state killed
             variants=(zeros cut-back)
@@ -836,6 +860,8 @@ PYTHON
                     ((in_place)) || restore_state cut
                     in_place=0
                     status=0
+                    desktop=
+                    [[ ! -e $desktop_shortcut ]] || desktop=desktop
                     case $kind in
                     installer) run_setup "$setup" || status=$? ;;
                     uninstaller)
@@ -845,7 +871,7 @@ PYTHON
                         ;;
                     recovering) run_setup "$setup" "/D=$(in_wine "$other_dir")" || status=$? ;;
                     esac
-                    whole_after "$what, then the $kind" $kind $status
+                    whole_after "$what, then the $kind" $kind $status $desktop
                 done
                 echo "  whole after the next ${kinds[*]}"
             done

@@ -1175,17 +1175,7 @@ Var lists_checked  ; how many lists TrustedList has begun to check
             Call ${un}ReadMadeFolder
             Delete "$SMPROGRAMS\${SHORTCUT}"
             Delete "$DESKTOP\${SHORTCUT}"
-            DeleteRegValue HKCU "${UNINSTALL_KEY}" "DisplayName"
-            DeleteRegValue HKCU "${UNINSTALL_KEY}" "DisplayVersion"
-            DeleteRegValue HKCU "${UNINSTALL_KEY}" "Publisher"
-            DeleteRegValue HKCU "${UNINSTALL_KEY}" "DisplayIcon"
-            DeleteRegValue HKCU "${UNINSTALL_KEY}" "InstallLocation"
-            DeleteRegValue HKCU "${UNINSTALL_KEY}" "UninstallString"
-            DeleteRegValue HKCU "${UNINSTALL_KEY}" "QuietUninstallString"
-            DeleteRegValue HKCU "${UNINSTALL_KEY}" "NoModify"
-            DeleteRegValue HKCU "${UNINSTALL_KEY}" "NoRepair"
-            DeleteRegValue HKCU "${UNINSTALL_KEY}" "EstimatedSize"
-            DeleteRegValue HKCU "${UNINSTALL_KEY}" "${MADE_FOLDER}"
+            !insertmacro NAMING_VALUES DELETE
             Call ${un}FlushKey
         ${EndIf}
         Delete "$INSTDIR\${PROGRAM_EXE}"
@@ -1371,7 +1361,7 @@ Var lists_checked  ; how many lists TrustedList has begun to check
                 Call ${un}KeepLeft
                 Call ${un}RemoveMadeFolders
             ${Else}
-                !insertmacro WRITE_KEY_FOLDER
+                !insertmacro FOLDER_VALUES WRITE
                 ReadRegStr $made_top HKCU "${UNINSTALL_KEY}" "${RUN_MADE_FOLDER}"
                 !insertmacro WRITE_MADE_FOLDER
                 Push "$SMPROGRAMS\${SHORTCUT}"
@@ -1418,12 +1408,30 @@ Var lists_checked  ; how many lists TrustedList has begun to check
         Pop $0
     FunctionEnd
 !macroend
-; The key's values that name the installation's folder.
-!macro WRITE_KEY_FOLDER
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM_EXE}"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-    WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+; The key's values that name the installation, in one list: an install writes them
+; (NAMING_VALUES WRITE), an uninstall deletes them before the files (NAMING_VALUES DELETE).
+!macro NAMING_VALUES op
+    !insertmacro ${op}_VALUE Str DisplayName "${PROGRAM_NAME}"
+    !insertmacro ${op}_VALUE Str DisplayVersion "${PROGRAM_VERSION}"
+    !insertmacro ${op}_VALUE Str Publisher "${PUBLISHER}"
+    !insertmacro FOLDER_VALUES ${op}
+    !insertmacro ${op}_VALUE DWORD NoModify 1
+    !insertmacro ${op}_VALUE DWORD NoRepair 1
+    !insertmacro ${op}_VALUE DWORD EstimatedSize $estimated_kb
+    !insertmacro ${op}_MADE_FOLDER
+!macroend
+; Those that name the installation's folder, which a finished run elsewhere writes anew.
+!macro FOLDER_VALUES op
+    !insertmacro ${op}_VALUE Str DisplayIcon "$INSTDIR\${PROGRAM_EXE}"
+    !insertmacro ${op}_VALUE Str InstallLocation "$INSTDIR"
+    !insertmacro ${op}_VALUE Str UninstallString '"$INSTDIR\uninstall.exe"'
+    !insertmacro ${op}_VALUE Str QuietUninstallString '"$INSTDIR\uninstall.exe" /S'
+!macroend
+!macro WRITE_VALUE type name value
+    WriteReg${type} HKCU "${UNINSTALL_KEY}" "${name}" `${value}`
+!macroend
+!macro DELETE_VALUE type name value
+    DeleteRegValue HKCU "${UNINSTALL_KEY}" "${name}"
 !macroend
 ; Once an install is past its point of no return: the folders it made for its folder
 ; ($made_top), named under the key; none where it went into a folder that was there
@@ -1434,6 +1442,9 @@ Var lists_checked  ; how many lists TrustedList has begun to check
     ${ElseIf} $earlier_folder != ""
         DeleteRegValue HKCU "${UNINSTALL_KEY}" "${MADE_FOLDER}"
     ${EndIf}
+!macroend
+!macro DELETE_MADE_FOLDER
+    DeleteRegValue HKCU "${UNINSTALL_KEY}" "${MADE_FOLDER}"
 !macroend
 ; In Recover: a mark there that is not whole and well formed stops the run, nothing
 ; changed, with a box that names it; one that is, is read from the copy checked.
