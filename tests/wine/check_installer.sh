@@ -909,16 +909,21 @@ if [[ $mode == stopped ]]; then
         fi
     }
     aside=.earlier-release
-    # what_is_there: the prefix's processes, the key and the folders, for a run that
-    # ended as it should not have.
+    # what_is_there: the prefix's processes, the key, the folders, the room on its disk
+    # and the temporary files, for a first install that failed; then the same install
+    # again, which tells a state left from one of a moment.
     what_is_there() {
-        local pid
+        local pid status=0
         echo "processes of the prefix:"
         for pid in $(wine_processes .); do echo "  $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"; done
         echo "the key:"
         wine reg query "$key" </dev/null 2>/dev/null | tr -d '\r' | sed 's/^/  /'
         echo "the folders:"
         find "$dir" "$korean_dir" 2>/dev/null | sed 's/^/  /'
+        echo "the disk: $(df -h --output=avail,iavail "$WINEPREFIX" | tail -1)"
+        echo "the temporary files: $(find "$user_dir/AppData/Local/Temp" -mindepth 1 -maxdepth 1 | wc -l)"
+        run_setup "$setup" || status=$?
+        echo "installing again: exit status $status"
     }
     for run in upgrade elsewhere uninstall; do
         case $run in
